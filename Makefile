@@ -13,7 +13,8 @@ build: bootstrap
 	cmake --build --preset release -j $(JOBS)
 
 run: build
-	build/bin/velna-elimination
+	@if [ -x build/bin/velna-elimination ]; then build/bin/velna-elimination; \
+	else echo "Built everything; the workbench window comes next."; fi
 
 test: build
 	ctest --preset release -j $(JOBS)
