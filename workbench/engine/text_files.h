@@ -1,0 +1,70 @@
+// Text files known by a file number while open. The table of open files is
+// this object (one per owner, no global); every failure comes back as a
+// Status naming the path and the reason.
+//
+//   velna::TextFiles files;
+//   files.OpenForWriting("MatrixB.txt", 1);
+//   files.WriteLine(1, "5.00E+00");          // adds CR LF
+//   files.CloseFile(1);
+//   files.OpenForReading("MatrixB.txt", 1);
+//   std::string field;
+//   files.ReadField(1, field);               // "5.00E+00"
+//   files.CloseFile(1);
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "status.h"
+
+namespace velna {
+
+class TextFiles {
+ public:
+  TextFiles() = default;
+  TextFiles(const TextFiles&) = delete;
+  TextFiles& operator=(const TextFiles&) = delete;
+  ~TextFiles();  // closes whatever is still open
+
+  // Creates or empties `path`. The number must be 1..255 and not in use.
+  Status OpenForWriting(const std::string& path, int number);
+  // Needs an existing file; its content is read at once.
+  Status OpenForReading(const std::string& path, int number);
+  // Flushes (for writing) and releases the number; error if not open or the
+  // final write fails.
+  Status CloseFile(int number);
+  bool IsOpen(int number) const { return files_.count(number) != 0; }
+
+  // One byte per character.
+  Status WriteText(int number, std::string_view text);
+  // The text, then CR LF (13, 10).
+  Status WriteLine(int number, std::string_view text);
+
+  // Skips leading blanks and returns the text up to the next comma or line
+  // end (CR LF, CR or LF), consuming the separator. A line end at the start
+  // gives an empty field. Error when nothing is left to read.
+  Status ReadField(int number, std::string& field);
+  // Everything not yet read (right after opening: the whole file), byte for
+  // byte; the file is then at its end.
+  Status ReadWholeFile(int number, std::string& content);
+
+ private:
+  struct OpenFile {
+    std::string path;
+    std::FILE* out = nullptr;  // set when open for writing
+    std::string content;       // the whole file when open for reading
+    std::size_t pos = 0;
+  };
+  Status Find(int number, bool forWriting, OpenFile*& file);
+
+  std::map<int, OpenFile> files_;
+};
+
+// Writes `bytes` to `path` through a new temporary file in the same folder
+// that is renamed over `path` only once fully written and flushed, so a
+// failure leaves any previous file untouched.
+Status ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace velna
