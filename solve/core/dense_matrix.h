@@ -1,0 +1,50 @@
+// DenseMatrix: a rows x cols block of doubles, row-major, owned by the object.
+//
+//   solve::DenseMatrix a(3, 3);  // starts as the identity
+//   a.Set(0, 2, 4.5);
+//   double v = a.Get(0, 2);      // 4.5
+//   solve::DenseMatrix copy(a);  // deep copy: its own block
+//
+// Indices count from 0 and are not checked; callers keep 0 <= i < Rows() and
+// 0 <= j < Cols(). Allocation failure throws std::bad_alloc.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace solve {
+
+class DenseMatrix {
+ public:
+  // Fills the identity pattern: 1.0 where i == j, 0.0 elsewhere.
+  DenseMatrix(std::int32_t rows, std::int32_t cols);
+  DenseMatrix(const DenseMatrix& other);
+  // Leaves `other` as a valid 0 x 0 matrix.
+  DenseMatrix(DenseMatrix&& other) noexcept;
+  // The shape is fixed at construction, so there is no assignment.
+  DenseMatrix& operator=(const DenseMatrix&) = delete;
+  DenseMatrix& operator=(DenseMatrix&&) = delete;
+  ~DenseMatrix();
+
+  double Get(std::int32_t i, std::int32_t j) const {
+    return data[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) +
+                static_cast<std::size_t>(j)];
+  }
+  void Set(std::int32_t i, std::int32_t j, double value) {
+    data[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) +
+         static_cast<std::size_t>(j)] = value;
+  }
+
+  std::int32_t Rows() const { return rows; }
+  std::int32_t Cols() const { return cols; }
+  // The raw row-major block, for kernels that walk rows directly.
+  double* Data() { return data; }
+  const double* Data() const { return data; }
+
+ private:
+  double* data;
+  std::int32_t rows;
+  std::int32_t cols;
+};
+
+}  // namespace solve
