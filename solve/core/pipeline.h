@@ -7,12 +7,25 @@
 //
 // Errors come back as values with a text meant for the user; allocation
 // failure is the one exception that escapes (std::bad_alloc).
+//
+// Input files are opened read-only and never created, even for n = 0. The
+// run fails, naming the file, when one is missing or unreadable, when it
+// runs out or holds a malformed number before the needed count (n * n for
+// the matrix, n for the column; the message says how many were read and at
+// which line and column reading stopped), or when the solution file cannot
+// be written. On every failure the solution file is left as it was. n = 0
+// reads nothing, writes an empty solution file and gives a discrepancy of 0.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "solve/core/number_format.h"
+
 namespace solve {
+
+// The largest dimension a run accepts; larger ones fail without reading.
+inline constexpr int kMaxDimension = 10000;
 
 enum class Stage { kReading, kEliminating, kWriting };
 
@@ -20,6 +33,9 @@ struct RunOptions {
   int threads = 0;  // 0: every hardware thread
   // Called from the calling thread now and then with the stage and the
   // fraction of it done (0..1). Returning false cancels the run.
+  // Each stage reports 0 when it starts and 1 when it ends; reading also
+  // reports about every hundredth of the rows. The last call, (kWriting, 1),
+  // comes once the solution file is in place and cannot cancel any more.
   std::function<bool(Stage stage, double fraction)> progress;
 };
 
@@ -30,7 +46,8 @@ struct RunOutcome {
   std::string error;  // names the file and the problem when !ok
 };
 
-// Requires 0 <= n <= 10000. The solution file is replaced only on success.
+// n must be 0 to kMaxDimension; any other n fails at once. The solution
+// file is replaced only on success.
 RunOutcome RunPipeline(int n, const std::string& matrixFile, const std::string& columnFile,
                        const std::string& solutionFile, const RunOptions& options = {});
 

@@ -1,0 +1,74 @@
+#include "solve/core/pipeline.h"
+
+#include "solve/core/dense_matrix.h"
+#include "solve/core/dense_vector.h"
+#include "solve/core/eliminate.h"
+#include "solve/core/number_format.h"
+#include "solve/core/replace_file.h"
+#include "solve/core/residual.h"
+#include "solve/core/system_reader.h"
+
+namespace solve {
+namespace {
+
+RunOutcome Failed(std::string error) {
+  RunOutcome outcome;
+  outcome.error = std::move(error);
+  return outcome;
+}
+
+RunOutcome Cancelled() {
+  RunOutcome outcome;
+  outcome.cancelled = true;
+  outcome.error = "the run was cancelled";
+  return outcome;
+}
+
+}  // namespace
+
+RunOutcome RunPipeline(int n, const std::string& matrixFile, const std::string& columnFile,
+                       const std::string& solutionFile, const RunOptions& options) {
+  // Outside the range the allocation sizes are not meant for; refuse rather
+  // than trust every caller.
+  if (n < 0 || n > kMaxDimension) {
+    return Failed("the dimension " + std::to_string(n) + " is not a whole number from 0 to " +
+                  std::to_string(kMaxDimension));
+  }
+  const auto report = [&options](Stage stage, double fraction) {
+    return !options.progress || options.progress(stage, fraction);
+  };
+
+  if (!report(Stage::kReading, 0.0)) return Cancelled();
+  DenseMatrix a(n, n);
+  DenseVector b(n);
+  std::string error;
+  const ReadProgress readProgress = [&report](double f) { return report(Stage::kReading, f); };
+  if (!ReadSystem(n, matrixFile, columnFile, a, b, readProgress, &error)) {
+    return error.empty() ? Cancelled() : Failed(error);
+  }
+  if (!report(Stage::kReading, 1.0)) return Cancelled();
+
+  if (!report(Stage::kEliminating, 0.0)) return Cancelled();
+  const DenseVector x = SolveSystem(a, b);
+  // Measured against the system as read, not the eliminated copies.
+  const float discrepancy = static_cast<float>(SquaredNorm(Subtract(Multiply(a, x), b)));
+  if (!report(Stage::kEliminating, 1.0)) return Cancelled();
+
+  if (!report(Stage::kWriting, 0.0)) return Cancelled();
+  std::string text;
+  for (int i = 0; i < x.Length(); ++i) {
+    text += FormatSolutionValue(x.Get(i));
+    text += "\r\n";
+  }
+  if (!ReplaceFile(solutionFile, text, &error)) {
+    return Failed("cannot write solution file \"" + solutionFile + "\": " + error);
+  }
+  report(Stage::kWriting, 1.0);
+
+  RunOutcome outcome;
+  outcome.ok = true;
+  outcome.discrepancy = discrepancy;
+  return outcome;
+}
+
+}  // namespace solve

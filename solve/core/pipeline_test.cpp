@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solve/core/dense_matrix.h"
+#include "solve/core/eliminate.h"
+#include "solve/core/pipeline.h"
+#include "solve/core/residual.h"
+#include "solve/core/test_temp_dir.h"
+
+namespace solve {
+namespace {
+
+// Runs in a fresh folder with the given matrix and column files, if any.
+struct FolderRun {
+  TestTempDir dir;
+  RunOutcome outcome;
+
+  FolderRun(int n, const char* matrix, const char* column, RunOptions options = {}) {
+    if (matrix) dir.Write("m.dat", matrix);
+    if (column) dir.Write("s.dat", column);
+    outcome =
+        RunPipeline(n, dir.Path("m.dat"), dir.Path("s.dat"), dir.Path("solution.dat"), options);
+  }
+};
+
+TEST(RunPipelineTest, GoodRuns) {
+  const struct {
+    const char* name;
+    int n;
+    const char* matrix;
+    const char* column;
+    const char* solution;
+    const char* discrepancy;
+  } cases[] = {
+      {"2x2", 2, "2 1 1 3", "3 5", "0.8\r\n1.4\r\n", "0"},
+      {"one number per line, CR LF", 2, "2\r\n1\r\n1\r\n3\r\n", "3\r\n5\r\n", "0.8\r\n1.4\r\n",
+       "0"},
+      {"text after the needed numbers is ignored", 2, "2 1 1 3 junk", "3 5 x,y", "0.8\r\n1.4\r\n",
+       "0"},
+      {"1x1", 1, "4", "2", "0.5\r\n", "0"},
+      {"3x3 near-singular", 3, "1 2 3\n4 5 6\n7 8 10\n", "6 15 25\n",
+       "1\r\n0.999999999999997\r\n1\r\n", "5.04871e-029"},
+      {"zero last pivot", 2, "1 2 2 4", "1 1", "inf\r\n-inf\r\n", "nan"},
+      {"all-zero matrix", 2, "0 0 0 0", "1 1", "nan\r\ninf\r\n", "nan"},
+      {"n = 0 reads nothing from empty files", 0, "", "", "", "0"},
+      {"n = 0 ignores what the files hold", 0, "x", "y", "", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FolderRun run(c.n, c.matrix, c.column);
+    ASSERT_TRUE(run.outcome.ok) << run.outcome.error;
+    EXPECT_FALSE(run.outcome.cancelled);
+    EXPECT_EQ(run.dir.Read("solution.dat"), c.solution);
+    EXPECT_EQ(FormatDiscrepancy(run.outcome.discrepancy), c.discrepancy);
+  }
+}
+
+// The discrepancy is the squared residual of the written x against the
+// system as read, rounded to float once.
+TEST(RunPipelineTest, DiscrepancyIsTheResidualRoundedToFloat) {
+  FolderRun run(3, "1 2 3 4 5 6 7 8 10", "6 15 25");
+  ASSERT_TRUE(run.outcome.ok) << run.outcome.error;
+  DenseMatrix a(3, 3);
+  const double values[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
+  for (int k = 0; k < 9; ++k) a.Set(k / 3, k % 3, values[k]);
+  DenseVector b(3);
+  b.Set(0, 6);
+  b.Set(1, 15);
+  b.Set(2, 25);
+  const double residual = SquaredNorm(Subtract(Multiply(a, SolveSystem(a, b)), b));
+  EXPECT_EQ(run.outcome.discrepancy, static_cast<float>(residual));
+  EXPECT_NE(run.outcome.discrepancy, 0.0f);
+}
+
+TEST(RunPipelineTest, SolutionFileServesAsAColumnFileAndRerunsAreIdentical) {
+  FolderRun first(2, "2 1 1 3", "3 5");
+  ASSERT_TRUE(first.outcome.ok);
+  const std::string written = first.dir.Read("solution.dat");
+  RunOutcome second = RunPipeline(2, first.dir.Path("m.dat"), first.dir.Path("solution.dat"),
+                                  first.dir.Path("again.dat"));
+  ASSERT_TRUE(second.ok) << second.error;
+  RunOutcome third = RunPipeline(2, first.dir.Path("m.dat"), first.dir.Path("s.dat"),
+                                 first.dir.Path("solution.dat"));
+  ASSERT_TRUE(third.ok) << third.error;
+  EXPECT_EQ(first.dir.Read("solution.dat"), written);
+}
+
+// Each failure names the file and leaves an existing solution file alone;
+// a missing input file is not created.
+TEST(RunPipelineTest, FailuresNameTheFileAndWriteNothing) {
+  const struct {
+    const char* name;
+    int n;
+    const char* matrix;  // null: no such file
+    const char* column;
+    std::string error;  // {dir} stands for the run's folder
+  } cases[] = {
+      {"missing matrix file", 2, nullptr, "3 5",
+       "cannot open matrix file \"{dir}/m.dat\": No such file or directory"},
+      {"missing column file", 2, "2 1 1 3", nullptr,
+       "cannot open column file \"{dir}/s.dat\": No such file or directory"},
+      {"missing files with n = 0", 0, nullptr, nullptr,
+       "cannot open matrix file \"{dir}/m.dat\": No such file or directory"},
+      {"short matrix file", 2, "1 2", "5 6",
+       "matrix file \"{dir}/m.dat\": read 2 of 4 numbers; stopped at line 1, column 4: the file "
+       "ends there"},
+      {"short column file", 2, "2 1 1 3", "3\r\n",
+       "column file \"{dir}/s.dat\": read 1 of 2 numbers; stopped at line 2, column 1: the file "
+       "ends there"},
+      {"empty matrix file", 1, "", "1",
+       "matrix file \"{dir}/m.dat\": read 0 of 1 numbers; stopped at line 1, column 1: the file "
+       "ends there"},
+      {"malformed number", 2, "2 1\r\n1 x", "3 5",
+       "matrix file \"{dir}/m.dat\": read 3 of 4 numbers; stopped at line 2, column 3: \"x\" is "
+       "not a number"},
+      {"decimal comma", 2, "1,5 1 1 3", "3 5",
+       "matrix file \"{dir}/m.dat\": read 1 of 4 numbers; stopped at line 1, column 2: \",5\" is "
+       "not a number"},
+      {"exponent with no digits", 2, "2 1 1 3", "3 5e",
+       "column file \"{dir}/s.dat\": read 1 of 2 numbers; stopped at line 1, column 3: \"5e\" "
+       "has no digits after its exponent letter"},
+      {"28-character number", 1, "1.000000000000000000000000e1", "1",
+       "matrix file \"{dir}/m.dat\": read 0 of 1 numbers; stopped at line 1, column 1: the "
+       "number starting \"1.000000000000000000000000e1\" has 28 or more characters"},
+      {"dimension above the range", 10001, "1", "1",
+       "the dimension 10001 is not a whole number from 0 to 10000"},
+      {"negative dimension", -1, "1", "1",
+       "the dimension -1 is not a whole number from 0 to 10000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestTempDir dir;
+    if (c.matrix) dir.Write("m.dat", c.matrix);
+    if (c.column) dir.Write("s.dat", c.column);
+    dir.Write("solution.dat", "old\r\n");
+    const RunOutcome outcome =
+        RunPipeline(c.n, dir.Path("m.dat"), dir.Path("s.dat"), dir.Path("solution.dat"));
+    std::string expected = c.error;
+    for (std::size_t at; (at = expected.find("{dir}")) != std::string::npos;) {
+      expected.replace(at, 5, dir.root().string());
+    }
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(outcome.error, expected);
+    EXPECT_EQ(dir.Read("solution.dat"), "old\r\n");
+    EXPECT_EQ(dir.Exists("m.dat"), c.matrix != nullptr);
+    EXPECT_EQ(dir.Exists("s.dat"), c.column != nullptr);
+  }
+}
+
+TEST(RunPipelineTest, UnwritableSolutionFileIsAnError) {
+  TestTempDir dir;
+  dir.Write("m.dat", "2 1 1 3");
+  dir.Write("s.dat", "3 5");
+  const std::string solution = dir.Path("no-such-folder/solution.dat");
+  const RunOutcome outcome = RunPipeline(2, dir.Path("m.dat"), dir.Path("s.dat"), solution);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error,
+            "cannot write solution file \"" + solution + "\": No such file or directory");
+}
+
+TEST(RunPipelineTest, ReportsEachStageAndCancelsAtAnyOfThem) {
+  using Call = std::pair<Stage, double>;
+  // Two rows: reading reports after the first and at its end.
+  const std::vector<Call> expected = {{Stage::kReading, 0},     {Stage::kReading, 0.5},
+                                      {Stage::kReading, 1},     {Stage::kEliminating, 0},
+                                      {Stage::kEliminating, 1}, {Stage::kWriting, 0},
+                                      {Stage::kWriting, 1}};
+  std::vector<Call> calls;
+  RunOptions record;
+  record.progress = [&calls](Stage s, double f) {
+    calls.emplace_back(s, f);
+    return true;
+  };
+  FolderRun run(2, "2 1 1 3", "3 5", record);
+  ASSERT_TRUE(run.outcome.ok) << run.outcome.error;
+  EXPECT_EQ(calls, expected);
+
+  // Saying stop at any call before the file is in place writes nothing.
+  for (std::size_t stopAt = 0; stopAt + 1 < expected.size(); ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    std::size_t seen = 0;
+    RunOptions cancel;
+    cancel.progress = [&seen, stopAt](Stage, double) { return seen++ < stopAt; };
+    FolderRun cancelled(2, "2 1 1 3", "3 5", cancel);
+    EXPECT_FALSE(cancelled.outcome.ok);
+    EXPECT_TRUE(cancelled.outcome.cancelled);
+    EXPECT_FALSE(cancelled.dir.Exists("solution.dat"));
+  }
+}
+
+TEST(RunPipelineTest, ReadingReportsAboutAHundredSteps) {
+  std::string matrix, column;
+  for (int i = 0; i < 300; ++i) {
+    for (int j = 0; j < 300; ++j) matrix += i == j ? "1 " : "0 ";
+    column += "1\n";
+  }
+  std::vector<double> fractions;
+  RunOptions options;
+  options.progress = [&fractions](Stage s, double f) {
+    if (s == Stage::kReading) fractions.push_back(f);
+    return true;
+  };
+  FolderRun run(300, matrix.c_str(), column.c_str(), options);
+  ASSERT_TRUE(run.outcome.ok) << run.outcome.error;
+  EXPECT_GT(fractions.size(), 50u);
+  EXPECT_LT(fractions.size(), 200u);
+  for (std::size_t k = 1; k < fractions.size(); ++k) EXPECT_GT(fractions[k], fractions[k - 1]);
+  EXPECT_EQ(fractions.back(), 1.0);
+}
+
+}  // namespace
+}  // namespace solve

@@ -1,0 +1,120 @@
+#include "solve/core/replace_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <system_error>
+
+namespace solve {
+namespace {
+
+std::string Reason(int err) {
+  return std::generic_category().message(err);
+}
+
+bool WriteAll(int fd, std::string_view content, std::string* error) {
+  while (!content.empty()) {
+    const ssize_t wrote = ::write(fd, content.data(), content.size());
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      *error = Reason(errno);
+      return false;
+    }
+    content.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  return true;
+}
+
+bool WriteInPlace(const std::string& path, std::string_view content, std::string* error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    *error = Reason(errno);
+    return false;
+  }
+  const bool ok = WriteAll(fd, content, error);
+  if (::close(fd) != 0 && ok) {
+    *error = Reason(errno);
+    return false;
+  }
+  return ok;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, std::string_view content, std::string* error) {
+  if (path.empty()) {
+    *error = Reason(ENOENT);
+    return false;
+  }
+  std::string target = path;
+  struct stat st {};
+  bool exists = ::lstat(path.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr || ::stat(resolved, &st) != 0) {
+      *error = Reason(errno);
+      return false;
+    }
+    target = resolved;
+  }
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) {
+      *error = Reason(EISDIR);
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) return WriteInPlace(target, content, error);
+    // rename() would replace even a read-only file; refuse as open() would.
+    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      *error = Reason(EACCES);
+      return false;
+    }
+  }
+
+  // A short hidden name, so that a long target name cannot push it past the
+  // file-name limit. O_EXCL picks a free one among a few tries.
+  const std::string folder = FolderOf(target);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp =
+        folder + "/.solve-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    *error = Reason(errno);
+    return false;
+  }
+  bool ok = true;
+  if (exists && ::fchmod(fd, st.st_mode & 07777) != 0) {
+    *error = Reason(errno);
+    ok = false;
+  }
+  ok = ok && WriteAll(fd, content, error);
+  if (ok && ::fsync(fd) != 0) {
+    *error = Reason(errno);
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    *error = Reason(errno);
+    ok = false;
+  }
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    *error = Reason(errno);
+    ok = false;
+  }
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace solve
