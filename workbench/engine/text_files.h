@@ -62,6 +62,11 @@ class TextFiles {
   std::map<int, OpenFile> files_;
 };
 
+// The field rule of ReadField on text in memory: from `pos`, skip blanks,
+// take the text up to a comma or line end and step past it. False (nothing
+// taken) when `pos` is already at the end.
+bool NextField(std::string_view content, std::size_t& pos, std::string& field);
+
 // Writes `bytes` to `path` through a new temporary file in the same folder
 // that is renamed over `path` only once fully written and flushed, so a
 // failure leaves any previous file untouched.
