@@ -1,0 +1,72 @@
+#include "solve/cli/cli_args.h"
+
+#include <charconv>
+
+#include "solve/core/pipeline.h"
+
+namespace solve {
+namespace {
+
+CliArgs UsageError(std::string error) {
+  CliArgs args;
+  args.action = CliArgs::Action::kUsageError;
+  args.error = std::move(error);
+  return args;
+}
+
+// Digits only: no sign, blanks or exponent, so "-0" and " 3" are refused.
+bool ParseDimension(const std::string& text, int* dimension) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *dimension);
+  return ec == std::errc() && end == text.data() + text.size() && *dimension <= kMaxDimension;
+}
+
+}  // namespace
+
+CliArgs ParseCliArgs(const std::vector<std::string>& args) {
+  CliArgs result;
+  std::vector<std::string> positional;
+  bool options = true;
+  for (const std::string& arg : args) {
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && (arg == "--help" || arg == "-h")) {
+      result.action = CliArgs::Action::kHelp;
+      return result;
+    } else if (options && arg.rfind("--", 0) == 0) {
+      return UsageError("unknown option " + arg);
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() > 4) {
+    return UsageError("too many arguments: at most N, MATRIX, COLUMN and SOLUTION");
+  }
+  if (!positional.empty() && !ParseDimension(positional[0], &result.dimension)) {
+    return UsageError("the dimension \"" + positional[0] + "\" is not a whole number from 0 to " +
+                      std::to_string(kMaxDimension));
+  }
+  if (positional.size() > 1) result.matrixFile = positional[1];
+  if (positional.size() > 2) result.columnFile = positional[2];
+  if (positional.size() > 3) result.solutionFile = positional[3];
+  return result;
+}
+
+std::string CliUsage() {
+  return "Usage: solve-cli [N [MATRIX [COLUMN [SOLUTION]]]]\n"
+         "\n"
+         "Solves the system A x = b of order N: reads the N x N numbers of A from\n"
+         "MATRIX and the N numbers of b from COLUMN, writes x to SOLUTION, one\n"
+         "number per line, and prints the discrepancy |A x - b|^2.\n"
+         "\n"
+         "  N         a whole number from 0 to 10000 (default 3)\n"
+         "  MATRIX    default m.dat\n"
+         "  COLUMN    default s.dat\n"
+         "  SOLUTION  default solution.dat; replaced only when the run succeeds\n"
+         "  -h, --help  print this text\n"
+         "\n"
+         "Exit status: 0 on success, 1 when the run fails (the reason goes to\n"
+         "standard error), 2 on bad usage.\n";
+}
+
+}  // namespace solve

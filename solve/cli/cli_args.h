@@ -1,0 +1,32 @@
+// Command-line arguments of solve-cli: [N [MATRIX [COLUMN [SOLUTION]]]].
+//
+//   solve::CliArgs args = solve::ParseCliArgs({"4", "a.dat"});
+//   // args.action == kRun, dimension 4, matrixFile "a.dat",
+//   // columnFile "s.dat", solutionFile "solution.dat"
+//
+// What is left out takes the dialog's defaults. Arguments that begin with
+// "--" are options ("--help"; "--" ends the options); "-h" is help too.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace solve {
+
+struct CliArgs {
+  enum class Action { kRun, kHelp, kUsageError };
+  Action action = Action::kRun;
+  int dimension = 3;
+  std::string matrixFile = "m.dat";
+  std::string columnFile = "s.dat";
+  std::string solutionFile = "solution.dat";
+  std::string error;  // for kUsageError: what is wrong, for the user
+};
+
+// `args` excludes the program name.
+CliArgs ParseCliArgs(const std::vector<std::string>& args);
+
+// The text --help prints.
+std::string CliUsage();
+
+}  // namespace solve

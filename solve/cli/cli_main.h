@@ -1,0 +1,18 @@
+// The whole of solve-cli as a function, so that tests can call it.
+//
+//   std::ostringstream out, err;
+//   int status = solve::RunCli({"2", "m.dat", "s.dat", "x.dat"}, out, err);
+//   // status 0 and out "0\n" on success; 1 with the reason in err when the
+//   // run fails; 2 with the problem in err on bad usage.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace solve {
+
+// `args` excludes the program name. Returns the exit status.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace solve

@@ -1,0 +1,180 @@
+// Runs the built solve-cli binary in a fresh folder and checks its exit
+// status and both output streams.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "solve/core/test_temp_dir.h"
+
+namespace solve {
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Result RunBinary(const TestTempDir& dir, const std::vector<std::string>& args) {
+  const std::string outPath = dir.Path(".stdout"), errPath = dir.Path(".stderr");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.root().c_str()) != 0 || !std::freopen(outPath.c_str(), "w", stdout) ||
+        !std::freopen(errPath.c_str(), "w", stderr)) {
+      ::_exit(127);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(SOLVE_CLI_PATH));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(SOLVE_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  Result result;
+  int wstatus = 0;
+  if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
+    result.status = WEXITSTATUS(wstatus);
+  }
+  result.out = dir.Read(".stdout");
+  result.err = dir.Read(".stderr");
+  return result;
+}
+
+struct CliCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool writeInputs;  // m.dat and s.dat holding the 3 x 3 system, a.dat and b.dat a 2 x 2
+  int status;
+  const char* out;
+  const char* err;  // exact, or a prefix when errIsPrefix
+  bool errIsPrefix = false;
+  const char* solutionFile;  // checked when not null
+  const char* solution = "";
+};
+
+TEST(SolveCliTest, ExitStatusAndOutput) {
+  const CliCase cases[] = {
+      {"defaults",
+       {},
+       true,
+       0,
+       "5.04871e-029\n",
+       "",
+       false,
+       "solution.dat",
+       "1\r\n0.999999999999997\r\n1\r\n"},
+      {"all four arguments",
+       {"2", "a.dat", "b.dat", "x.dat"},
+       true,
+       0,
+       "0\n",
+       "",
+       false,
+       "x.dat",
+       "0.8\r\n1.4\r\n"},
+      {"n = 0", {"0"}, true, 0, "0\n", "", false, "solution.dat", ""},
+      {"missing matrix file",
+       {},
+       false,
+       1,
+       "",
+       "solve-cli: cannot open matrix file \"m.dat\": No such file or directory\n",
+       false,
+       nullptr},
+      {"short matrix file",
+       {"4"},
+       true,
+       1,
+       "",
+       "solve-cli: matrix file \"m.dat\": read 9 of 16 numbers; stopped at line 4, column 1: the "
+       "file ends there\n",
+       false,
+       nullptr},
+      {"unwritable solution file",
+       {"3", "m.dat", "s.dat", "no/such/x.dat"},
+       true,
+       1,
+       "",
+       "solve-cli: cannot write solution file \"no/such/x.dat\": No such file or directory\n",
+       false,
+       nullptr},
+      {"dimension out of range",
+       {"10001"},
+       true,
+       2,
+       "",
+       "solve-cli: the dimension \"10001\" is not a whole number from 0 to 10000\n"
+       "Try 'solve-cli --help'.\n",
+       false,
+       nullptr},
+      {"dimension not a number",
+       {"three"},
+       true,
+       2,
+       "",
+       "solve-cli: the dimension \"three\" is not a whole number",
+       true,
+       nullptr},
+      {"too many arguments",
+       {"3", "a", "b", "c", "d"},
+       true,
+       2,
+       "",
+       "solve-cli: too many arguments",
+       true,
+       nullptr},
+      {"unknown option",
+       {"--fast"},
+       true,
+       2,
+       "",
+       "solve-cli: unknown option --fast",
+       true,
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestTempDir dir;
+    if (c.writeInputs) {
+      dir.Write("m.dat", "1 2 3\n4 5 6\n7 8 10\n");
+      dir.Write("s.dat", "6 15 25\n");
+      dir.Write("a.dat", "2 1 1 3");
+      dir.Write("b.dat", "3 5");
+    }
+    const Result r = RunBinary(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    if (c.errIsPrefix) {
+      EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err) << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.err);
+    }
+    if (c.solutionFile) {
+      EXPECT_EQ(dir.Read(c.solutionFile), c.solution);
+    }
+    // Failures leave no solution file behind and create no input file.
+    if (c.status != 0) {
+      EXPECT_FALSE(dir.Exists("solution.dat"));
+    }
+    if (!c.writeInputs) {
+      EXPECT_FALSE(dir.Exists("m.dat"));
+    }
+  }
+}
+
+TEST(SolveCliTest, HelpPrintsUsage) {
+  TestTempDir dir;
+  for (const char* flag : {"--help", "-h"}) {
+    const Result r = RunBinary(dir, {flag});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: solve-cli [N [MATRIX [COLUMN [SOLUTION]]]]\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+}  // namespace
+}  // namespace solve
