@@ -111,7 +111,7 @@ TEST(RunPipelineTest, FailuresNameTheFileAndWriteNothing) {
        "column file \"{dir}/s.dat\": read 1 of 2 numbers; stopped at line 2, column 1: the file "
        "ends there"},
       {"empty matrix file", 1, "", "1",
-       "matrix file \"{dir}/m.dat\": read 0 of 1 numbers; stopped at line 1, column 1: the file "
+       "matrix file \"{dir}/m.dat\": read 0 of 1 number; stopped at line 1, column 1: the file "
        "ends there"},
       {"malformed number", 2, "2 1\r\n1 x", "3 5",
        "matrix file \"{dir}/m.dat\": read 3 of 4 numbers; stopped at line 2, column 3: \"x\" is "
@@ -123,7 +123,7 @@ TEST(RunPipelineTest, FailuresNameTheFileAndWriteNothing) {
        "column file \"{dir}/s.dat\": read 1 of 2 numbers; stopped at line 1, column 3: \"5e\" "
        "has no digits after its exponent letter"},
       {"28-character number", 1, "1.000000000000000000000000e1", "1",
-       "matrix file \"{dir}/m.dat\": read 0 of 1 numbers; stopped at line 1, column 1: the "
+       "matrix file \"{dir}/m.dat\": read 0 of 1 number; stopped at line 1, column 1: the "
        "number starting \"1.000000000000000000000000e1\" has 28 or more characters"},
       {"dimension above the range", 10001, "1", "1",
        "the dimension 10001 is not a whole number from 0 to 10000"},

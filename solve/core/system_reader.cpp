@@ -27,7 +27,7 @@ bool Open(Input& in, std::string* error) {
 
 std::string ShortRead(const Input& in, const NumberScanner& scanner, long long needed) {
   return Named(in) + ": read " + std::to_string(scanner.count()) + " of " + std::to_string(needed) +
-         " numbers; stopped at " + DescribeStop(scanner.stop());
+         (needed == 1 ? " number" : " numbers") + "; stopped at " + DescribeStop(scanner.stop());
 }
 
 }  // namespace
