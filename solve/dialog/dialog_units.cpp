@@ -1,0 +1,51 @@
+// Average character width as dialog managers define it: the width of the 52
+// Latin letters divided by 52, rounded.
+#include "dialog_units.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStringList>
+
+namespace solve {
+
+DialogUnits::DialogUnits(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int letters = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  baseX_ = (letters + 26) / 52;
+  baseY_ = metrics.height();
+}
+
+QRect DialogUnits::Rect(int x, int y, int w, int h) const {
+  // Convert the corners, not the extent, so adjacent controls stay adjacent.
+  const int left = X(x);
+  const int top = Y(y);
+  return QRect(left, top, X(x + w) - left, Y(y + h) - top);
+}
+
+QFont DialogFont() {
+  const QStringList candidates = {QStringLiteral("MS Sans Serif"),
+                                  QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  for (const QString& family : candidates) {
+    if (QFontDatabase::hasFamily(family)) {
+      font.setFamily(family);
+      break;
+    }
+  }
+  font.setPointSize(8);
+  return font;
+}
+
+void NarrowToFit(QLabel* label) {
+  QFont font = label->font();
+  const int room = label->contentsRect().width() - 1;
+  for (int stretch = 100; stretch >= 75; stretch -= 5) {
+    font.setStretch(stretch);
+    if (QFontMetrics(font).horizontalAdvance(label->text()) < room) break;
+  }
+  label->setFont(font);
+}
+
+}  // namespace solve
