@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -84,6 +85,33 @@ double LeadingNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
+namespace {
+
+// 10^k for |k| <= kPowerRange, each the correctly rounded double.
+constexpr int kPowerRange = 300;
+const double* PowersOfTen() {
+  static const auto table = [] {
+    std::array<double, 2 * kPowerRange + 1> t{};
+    for (int k = -kPowerRange; k <= kPowerRange; ++k) {
+      const std::string text = "1e" + std::to_string(k);
+      std::from_chars(text.data(), text.data() + text.size(), t[k + kPowerRange]);
+    }
+    return t;
+  }();
+  return table.data() + kPowerRange;
+}
+
+void AppendExact(std::string& out, double number) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::scientific, 2);
+  for (char* p = buf; p != r.ptr; ++p) {
+    if (*p == 'e') *p = 'E';
+  }
+  out.append(buf, r.ptr);
+}
+
+}  // namespace
+
 void AppendScientificText(std::string& out, double number) {
   if (std::isnan(number)) {
     out += "NAN";
@@ -97,12 +125,54 @@ void AppendScientificText(std::string& out, double number) {
     out += kScientificPattern;  // negative zero carries no sign
     return;
   }
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::scientific, 2);
-  for (char* p = buf; p != r.ptr; ++p) {
-    if (*p == 'e') *p = 'E';
+  // Fast path: scale |number| into [100, 1000) with one multiplication by a
+  // power of ten (relative error below 3e-16, so under 1e-12 absolute) and
+  // round. Only a fraction within 1e-9 of one half could round differently
+  // from the exact decimal value; those, and magnitudes beyond the table,
+  // take the exact conversion, so the text always equals the exact rounding.
+  const double magnitude = std::fabs(number);
+  int exponent2 = 0;
+  std::frexp(magnitude, &exponent2);
+  int exponent10 = ((exponent2 - 1) * 78913) >> 18;  // floor(log10(2^(e2-1))), may be one low
+  if (exponent10 < -kPowerRange + 3 || exponent10 > kPowerRange - 3) {
+    AppendExact(out, number);
+    return;
   }
-  out.append(buf, r.ptr);
+  const double* powers = PowersOfTen();
+  double scaled = magnitude * powers[2 - exponent10];
+  if (scaled >= 1000) {
+    ++exponent10;
+    scaled = magnitude * powers[2 - exponent10];
+  }
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) < 1e-9) {
+    AppendExact(out, number);
+    return;
+  }
+  int mantissa = static_cast<int>(whole) + (fraction > 0.5 ? 1 : 0);
+  if (mantissa == 1000) {
+    mantissa = 100;
+    ++exponent10;
+  } else if (mantissa < 100) {
+    // Only an exponent estimate one too high gets here; redo it exactly.
+    AppendExact(out, number);
+    return;
+  }
+  char buf[16];
+  char* p = buf;
+  if (number < 0) *p++ = '-';
+  *p++ = static_cast<char>('0' + mantissa / 100);
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + mantissa / 10 % 10);
+  *p++ = static_cast<char>('0' + mantissa % 10);
+  *p++ = 'E';
+  *p++ = exponent10 < 0 ? '-' : '+';
+  const int e = exponent10 < 0 ? -exponent10 : exponent10;
+  if (e >= 100) *p++ = static_cast<char>('0' + e / 100);
+  *p++ = static_cast<char>('0' + e / 10 % 10);
+  *p++ = static_cast<char>('0' + e % 10);
+  out.append(buf, p);
 }
 
 std::string ScientificText(double number, std::string_view pattern) {

@@ -55,8 +55,13 @@ class FieldCursor {
  public:
   FieldCursor(const std::string& text, const std::string& source) : text_(text), source_(source) {}
 
+  // Every field the writer produces ends in a comma or a line end; one that
+  // runs into the end of the file is the sign of a cut-off file.
   Status Next(std::string& field) {
-    if (NextField(text_, pos_, field)) return Status::Ok();
+    if (NextField(text_, pos_, field)) {
+      const char last = text_[pos_ - 1];
+      if (last == ',' || last == '\r' || last == '\n') return Status::Ok();
+    }
     return Status::Error(source_ + " ends early: it is not a complete workspace file.");
   }
   Status Section(const char* name) {
