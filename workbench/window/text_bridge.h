@@ -1,0 +1,32 @@
+// The engine's number texts for Qt strings. The workbench's texts are ASCII,
+// so Latin-1 carries them byte for byte.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtWidgets/QLineEdit>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "number_text.h"
+
+namespace velna::ui {
+
+inline double Number(const QString& text) { return LeadingNumber(text.toLatin1().toStdString()); }
+inline double Number(const QLineEdit* field) { return Number(field->text()); }
+
+inline QString Text(const std::string& s) {
+  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+inline QString SignedText(double number) { return Text(SignedNumberText(number)); }
+
+// A value as a 16-bit whole number: nearest, a tie going to the even one.
+inline int Whole16(double value) {
+  const double r = std::nearbyint(value);
+  if (r < INT16_MIN) return INT16_MIN;
+  if (r > INT16_MAX) return INT16_MAX;
+  return static_cast<int>(r);
+}
+
+}  // namespace velna::ui

@@ -1,0 +1,47 @@
+// Renders the main window with a small worked system into a PNG for the
+// README: velna-screenshot OUTPUT.png (run it in a scratch folder; the
+// display files are written to the current folder).
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+#include <cstdio>
+
+#include "velna.h"
+#include "wait.h"
+
+namespace {
+
+// Starts the window at once: every reading is a second later.
+class InstantClock final : public velna::ui::Clock {
+ public:
+  double Seconds() override { return now_ += 1.0; }
+
+ private:
+  double now_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    return 2;
+  }
+  InstantClock clock;
+  velna::ui::Velna w({&clock, nullptr, [] {}});
+  w.Load();
+  const auto enter = [&](const char* value) {
+    w.txtValue->setText(value);
+    w.cmdEnterValue->click();
+  };
+  for (const char* v : {"1", "2", "3", "4"}) enter(v);
+  w.OptB->click();
+  for (const char* v : {"5", "9"}) enter(v);
+  w.cmdEvaluate->click();
+  w.OptA->click();
+  app.processEvents();
+  return w.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+}
