@@ -11,6 +11,7 @@
 
 #include "solve/core/dense_matrix.h"
 #include "solve/core/dense_vector.h"
+#include "solve/core/eliminate.h"
 #include "solve/core/eliminate_reference.h"
 
 namespace solve {
@@ -162,6 +163,34 @@ TEST(ForwardEliminateFastTest, ProgressRisesAndCanStopTheRun) {
   b = s.b;
   EXPECT_FALSE(ForwardEliminateFast(a.data(), b.data(), s.n, options));
   EXPECT_EQ(calls, 2);
+}
+
+// SolveSystem runs the kernel in its upper scope; x must still be the
+// reference's x, bit for bit, at any thread count.
+TEST(SolveSystemFastTest, UnknownsMatchTheReferenceAtEveryThreadCount) {
+  for (Flavour flavour : {Flavour::kDense, Flavour::kExchanges, Flavour::kNonFinite}) {
+    const System s = MakeSystem(97, flavour, 500 + static_cast<int>(flavour));
+    std::vector<double> ea, eb;
+    Reference(s, &ea, &eb);
+    std::vector<double> want(s.n);
+    for (int r = s.n - 1; r >= 0; --r) {
+      double sum = 0.0;
+      for (int c = r + 1; c < s.n; ++c) sum = want[c] * ea[static_cast<std::size_t>(r) * s.n + c] + sum;
+      want[r] = (eb[r] - sum) * (1.0 / ea[static_cast<std::size_t>(r) * s.n + r]);
+    }
+    DenseMatrix a(s.n, s.n);
+    DenseVector b(s.n);
+    std::memcpy(a.Data(), s.a.data(), s.a.size() * sizeof(double));
+    std::memcpy(b.Data(), s.b.data(), s.b.size() * sizeof(double));
+    for (int threads : {1, 2, 7}) {
+      SolveOptions options;
+      options.threads = threads;
+      const std::optional<DenseVector> x = SolveSystem(a, b, options);
+      ASSERT_TRUE(x.has_value());
+      EXPECT_EQ(std::memcmp(x->Data(), want.data(), want.size() * sizeof(double)), 0)
+          << "threads=" << threads << " flavour=" << static_cast<int>(flavour);
+    }
+  }
 }
 
 }  // namespace
