@@ -6,6 +6,7 @@
 #include "solve/core/number_format.h"
 #include "solve/core/replace_file.h"
 #include "solve/core/residual.h"
+#include "solve/core/solution_writer.h"
 #include "solve/core/system_reader.h"
 
 namespace solve {
@@ -61,11 +62,8 @@ RunOutcome RunPipeline(int n, const std::string& matrixFile, const std::string& 
   if (!report(Stage::kEliminating, 1.0)) return Cancelled();
 
   if (!report(Stage::kWriting, 0.0)) return Cancelled();
-  std::string text;
-  for (int i = 0; i < x.Length(); ++i) {
-    text += FormatSolutionValue(x.Get(i));
-    text += "\r\n";
-  }
+  const std::string text =
+      SolutionText(x.Data(), static_cast<std::size_t>(x.Length()), options.threads);
   if (!ReplaceFile(solutionFile, text, &error)) {
     return Failed("cannot write solution file \"" + solutionFile + "\": " + error);
   }
