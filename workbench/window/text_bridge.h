@@ -21,6 +21,13 @@ inline QString Text(const std::string& s) {
 }
 inline QString SignedText(double number) { return Text(SignedNumberText(number)); }
 
+// A text assigned by a handler leaves the caret at the start, so keys typed
+// next go in front of it (typing "abc" into a clamped box keeps "1").
+inline void Assign(QLineEdit* field, const QString& text) {
+  field->setText(text);
+  field->setCursorPosition(0);
+}
+
 // A value as a 16-bit whole number: nearest, a tie going to the even one.
 inline int Whole16(double value) {
   const double r = std::nearbyint(value);

@@ -25,18 +25,18 @@ void Velna::DimensionChange(QLineEdit* field, QLineEdit* other, QScrollBar* bar,
   // raises this handler again, which does the rest with the corrected text.
   const double asTyped = Number(field);
   if (asTyped <= 0) {
-    field->setText("1");
+    Assign(field, "1");
   } else if (asTyped > kMaxWorkspaceSize) {
-    field->setText(QString::number(kMaxWorkspaceSize));
+    Assign(field, QString::number(kMaxWorkspaceSize));
     ShowError(QString("%1 is the largest size: the system has been set to %1 x %1.")
                   .arg(kMaxWorkspaceSize),
               "Size");
   } else if (asTyped != std::nearbyint(asTyped)) {
-    field->setText(QString::number(std::max(1.0, std::nearbyint(asTyped))));
+    Assign(field, QString::number(std::max(1.0, std::nearbyint(asTyped))));
   }
   SetSaveEnabled(false);
   ws_.isDirty = 1;
-  other->setText(field->text());
+  Assign(other, field->text());
   const double R = Number(txtNumOfRow), C = Number(txtNumOfCol);
   const Status resized = ResizeWorkspace(ws_, R, C);
   if (!resized.ok) ShowError(Text(resized.message), "Size");
@@ -46,7 +46,7 @@ void Velna::DimensionChange(QLineEdit* field, QLineEdit* other, QScrollBar* bar,
   // is brought down to it as the spinner would show it.
   if (Number(position) > count) {
     bar->setValue(bar->minimum());
-    if (Number(position) > count) position->setText(SignedText(-bar->minimum()));
+    if (Number(position) > count) Assign(position, SignedText(-bar->minimum()));
   }
 }
 
@@ -56,7 +56,7 @@ void Velna::DimensionGotFocus(QLineEdit*) {
 
 bool Velna::DimensionKeyPress(QLineEdit* field, int key) {
   if (key != Qt::Key_Backspace || field->text().size() != 1) return false;
-  field->setText("2");
+  Assign(field, "2");
   return true;  // the key is discarded
 }
 

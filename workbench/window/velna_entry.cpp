@@ -40,7 +40,7 @@ void Velna::cmdEnterValue_Click() {
     if (r <= rows) {
       VScrollCol->setValue(Whole16(-c));
       VScrollRow->setValue(Whole16(-r));
-      txtValue->setText("");
+      Assign(txtValue, "");
       txtValue->setFocus(Qt::OtherFocusReason);
       return;
     }
@@ -57,7 +57,7 @@ void Velna::cmdEnterValue_Click() {
       VScrollRow->setValue(-1);
     }
   }
-  txtValue->setText("");
+  Assign(txtValue, "");
   txtValue->setFocus(Qt::OtherFocusReason);
 }
 
@@ -102,14 +102,14 @@ bool Velna::OutputToTempFile() {
 void Velna::OptA_Click() {
   txtCurrentCol->setEnabled(true);
   VScrollCol->setEnabled(true);
-  txtValue->setText("");
+  Assign(txtValue, "");
   txtValue->setFocus(Qt::OtherFocusReason);
 }
 
 void Velna::OptB_Click() {
   txtCurrentCol->setEnabled(false);
   VScrollCol->setEnabled(false);
-  txtValue->setText("");
+  Assign(txtValue, "");
   txtValue->setFocus(Qt::OtherFocusReason);
 }
 
@@ -117,16 +117,21 @@ namespace {
 
 // A position box never names more than the count, nor less than 1.
 void Clamp(QLineEdit* position, const QLineEdit* count) {
-  if (Number(count) < Number(position)) position->setText(count->text());
-  if (Number(position) <= 0) position->setText("1");
+  if (Number(count) < Number(position)) Assign(position, count->text());
+  if (Number(position) <= 0) Assign(position, "1");
 }
 
 }  // namespace
 
 void Velna::txtCurrentRow_Change() { Clamp(txtCurrentRow, txtNumOfRow); }
 void Velna::txtCurrentCol_Change() { Clamp(txtCurrentCol, txtNumOfCol); }
-void Velna::VScrollRow_Change() { txtCurrentRow->setText(SignedText(std::abs(VScrollRow->value()))); }
-void Velna::VScrollCol_Change() { txtCurrentCol->setText(SignedText(std::abs(VScrollCol->value()))); }
+void Velna::VScrollRow_Change() {
+  Assign(txtCurrentRow, SignedText(std::abs(VScrollRow->value())));
+}
+
+void Velna::VScrollCol_Change() {
+  Assign(txtCurrentCol, SignedText(std::abs(VScrollCol->value())));
+}
 
 void Velna::txtValue_Change() {
   ws_.isDirty = 1;
