@@ -160,9 +160,10 @@ RandomSystem Draw(std::mt19937_64& rng, int n, int kind) {
 TEST(EliminateBlocked, MatchesTheReferenceBitForBit) {
   std::mt19937_64 rng(20261222);
   int solved = 0, faulted = 0;
-  for (int n : {1, 2, 3, 7, 31, 32, 33, 34, 63, 65, 100, 131}) {
+  for (int n : {1, 2, 3, 7, 31, 32, 33, 34, 63, 65, 100, 131, 301}) {
     for (int kind = 0; kind <= 6; ++kind) {
       for (int rep = 0; rep < 3; ++rep) {
+        if (n > 200 && (rep > 0 || kind % 2 == 1)) continue;  // a few large ones suffice
         const RandomSystem s = Draw(rng, n, kind);
         SCOPED_TRACE(testing::Message() << "n=" << n << " kind=" << kind << " rep=" << rep);
         // The kernels: the eliminated A and B of a fault-free elimination.
