@@ -118,7 +118,9 @@ void SolveDialog::OnRun() {
   }
   if (outcome.cancelled) return;
   if (!outcome.ok) {
-    ui_.Alert(this, QString::fromLocal8Bit(outcome.error.c_str()));
+    QString text = QString::fromLocal8Bit(outcome.error.c_str());
+    if (!text.isEmpty()) text[0] = text[0].toUpper();  // a sentence in a message box
+    ui_.Alert(this, text);
     return;
   }
   m_discrepancy = outcome.discrepancy;

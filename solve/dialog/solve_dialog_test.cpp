@@ -1,105 +1,30 @@
-// The Solve dialog driven as a user would: start state, validation on Run,
-// runs through the real pipeline and through stand-ins, the keyboard paths,
-// the About box and the context menu.
+// The Solve dialog driven as a user would, apart from its runs: the start
+// state, validation on Run, the keyboard paths, the About box and the
+// context menu.
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QFile>
-#include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
 
-#include "fake_modal_ui.h"
-#include "solve/core/pipeline.h"
-#include "solve_dialog.h"
+#include "dialog_fixture.h"
 
 using namespace solve;
 
-namespace {
-
-void WriteFile(const QString& name, const QByteArray& content) {
-  QFile file(name);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(content);
-}
-
-QByteArray ReadFile(const QString& name) {
-  QFile file(name);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}  // namespace
-
-class SolveDialogTest : public QObject {
+class SolveDialogTest : public DialogFixture {
   Q_OBJECT
 
  private slots:
-  void init();
-  void cleanup();
+  void init() { SetUp(); }
+  void cleanup() { TearDown(); }
 
   void startState();
   void fileNameBoxesHoldAtMost255();
   void validationStopsRun_data();
   void validationStopsRun();
-  void goodRun();
-  void discrepancyShownForm();
-  void nonFiniteDiscrepancyDoesNotBlock();
-  void pipelineErrors_data();
-  void pipelineErrors();
   void enterInField();
   void enterOnButtonAndEscape();
   void about_data();
   void about();
-  void outOfMemory();
-  void progressAndCancel();
-
- private:
-  // The dialog over `run`, shown and active; `runs` counts the calls.
-  SolveDialog& Open(RunFunction run = {});
-  QLineEdit* Edit(const char* name) { return dialog_->findChild<QLineEdit*>(name); }
-  QPushButton* Button(const char* name) { return dialog_->findChild<QPushButton*>(name); }
-
-  std::unique_ptr<QTemporaryDir> dir_;
-  QString home_;
-  FakeModalUi ui_;
-  std::unique_ptr<SolveDialog> dialog_;
-  int runs_ = 0;
 };
-
-void SolveDialogTest::init() {
-  home_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(dir_->isValid());
-  QVERIFY(QDir::setCurrent(dir_->path()));
-  ui_ = FakeModalUi();
-  runs_ = 0;
-}
-
-void SolveDialogTest::cleanup() {
-  dialog_.reset();
-  QDir::setCurrent(home_);
-  dir_.reset();
-}
-
-SolveDialog& SolveDialogTest::Open(RunFunction run) {
-  if (!run)
-    run = [](int n, const std::string& m, const std::string& c, const std::string& s,
-             const RunOptions& o) { return RunPipeline(n, m, c, s, o); };
-  auto counted = [this, run](int n, const std::string& m, const std::string& c,
-                             const std::string& s, const RunOptions& o) {
-    ++runs_;
-    return run(n, m, c, s, o);
-  };
-  dialog_ = std::make_unique<SolveDialog>(ui_, counted);
-  dialog_->show();
-  dialog_->activateWindow();
-  [&] { QVERIFY(QTest::qWaitForWindowActive(dialog_.get())); }();
-  return *dialog_;
-}
 
 void SolveDialogTest::startState() {
   SolveDialog& dialog = Open();
@@ -179,82 +104,6 @@ void SolveDialogTest::validationStopsRun() {
   QVERIFY(dialog.isVisible());
 }
 
-void SolveDialogTest::goodRun() {
-  WriteFile("m.dat", "2 1\r\n1 3\r\n");
-  WriteFile("s.dat", "3 5");
-  Open();
-  Edit("dimension")->setText(" 2 ");
-  Edit("discrepancy")->setText("junk");  // replaced by the run's result
-  QTest::mouseClick(Button("run"), Qt::LeftButton);
-  QCOMPARE(ui_.alerts, QStringList());
-  QCOMPARE(runs_, 1);
-  QCOMPARE(ReadFile("solution.dat"), "0.8\r\n1.4\r\n");
-  QCOMPARE(Edit("discrepancy")->text(), "0");
-  QCOMPARE(Edit("dimension")->text(), "2");  // shown again from the member
-}
-
-void SolveDialogTest::discrepancyShownForm() {
-  Open([](int, auto&, auto&, auto&, auto&) { return RunOutcome{true, false, 5.04871e-29f, {}}; });
-  QTest::mouseClick(Button("run"), Qt::LeftButton);
-  QCOMPARE(Edit("discrepancy")->text(), "5.04871e-029");
-}
-
-void SolveDialogTest::nonFiniteDiscrepancyDoesNotBlock() {
-  const float results[] = {std::numeric_limits<float>::infinity(),
-                           std::numeric_limits<float>::quiet_NaN(), 2e13f, 1.0f};
-  Open([&results, this](int, auto&, auto&, auto&, auto&) {
-    return RunOutcome{true, false, results[runs_ - 1], {}};
-  });
-  for (int i = 0; i < 4; ++i) QTest::mouseClick(Button("run"), Qt::LeftButton);
-  QCOMPARE(runs_, 4);
-  QCOMPARE(ui_.alerts, QStringList());
-  QCOMPARE(Edit("discrepancy")->text(), "1");
-}
-
-void SolveDialogTest::pipelineErrors_data() {
-  QTest::addColumn<QByteArray>("matrix");
-  QTest::addColumn<QByteArray>("column");
-  QTest::addColumn<QString>("solutionFile");
-  QTest::addColumn<QString>("named");
-  QTest::newRow("missing matrix") << QByteArray() << QByteArray("1 2") << "solution.dat"
-                                  << "m.dat";
-  QTest::newRow("missing column") << QByteArray("1 0 0 1") << QByteArray() << "solution.dat"
-                                  << "s.dat";
-  QTest::newRow("too few numbers") << QByteArray("1 0 0") << QByteArray("1 2") << "solution.dat"
-                                   << "m.dat";
-  QTest::newRow("malformed number") << QByteArray("1 0 0 1") << QByteArray("1 x") << "solution.dat"
-                                    << "s.dat";
-  QTest::newRow("solution not writable")
-      << QByteArray("1 0 0 1") << QByteArray("1 2") << "no/such/dir/solution.dat"
-      << "no/such/dir/solution.dat";
-  QTest::newRow("matrix is a folder") << QByteArray("folder") << QByteArray("1 2") << "solution.dat"
-                                      << "m.dat";
-}
-
-void SolveDialogTest::pipelineErrors() {
-  QFETCH(QByteArray, matrix);
-  QFETCH(QByteArray, column);
-  QFETCH(QString, solutionFile);
-  QFETCH(QString, named);
-  if (matrix == "folder") {
-    QVERIFY(QDir().mkdir("m.dat"));
-  } else if (!matrix.isEmpty()) {
-    WriteFile("m.dat", matrix);
-  }
-  if (!column.isEmpty()) WriteFile("s.dat", column);
-  Open();
-  Edit("dimension")->setText("2");
-  Edit("solutionFile")->setText(solutionFile);
-  QTest::mouseClick(Button("run"), Qt::LeftButton);
-
-  QCOMPARE(runs_, 1);
-  QCOMPARE(ui_.alerts.size(), 1);
-  QVERIFY2(ui_.alerts[0].contains(named), qPrintable(ui_.alerts[0]));
-  QCOMPARE(Edit("discrepancy")->text(), "0");
-  QVERIFY(!QFile::exists("solution.dat"));
-  QVERIFY(dialog_->isVisible());
-}
-
 void SolveDialogTest::enterInField() {
   SolveDialog& dialog = Open();
   // A failed exchange keeps the dialog open.
@@ -326,43 +175,6 @@ void SolveDialogTest::about() {
   QVERIFY(ui_.dialogs[0].labels[0].contains("Version 1.0"));
   QVERIFY(dialog.isVisible());
   QCOMPARE(runs_, 0);
-}
-
-void SolveDialogTest::outOfMemory() {
-  Open([this](int, auto&, auto&, auto&, auto&) -> RunOutcome {
-    if (runs_ == 1) throw std::bad_alloc();
-    return RunOutcome{true, false, 0.25f, {}};
-  });
-  Edit("discrepancy")->setText("7");
-  QTest::mouseClick(Button("run"), Qt::LeftButton);
-  QCOMPARE(ui_.alerts, QStringList{"Out of memory."});
-  QCOMPARE(Edit("discrepancy")->text(), "7");
-  QVERIFY(dialog_->isVisible());
-
-  QTest::mouseClick(Button("run"), Qt::LeftButton);
-  QCOMPARE(runs_, 2);
-  QCOMPARE(Edit("discrepancy")->text(), "0.25");
-}
-
-void SolveDialogTest::progressAndCancel() {
-  bool shown = false;
-  bool stopped = false;
-  Open([&](int, auto&, auto&, auto&, const RunOptions& options) {
-    options.progress(Stage::kReading, 1.0);
-    auto* progress = dialog_->findChild<QProgressDialog*>();
-    shown = progress && progress->isVisible() && progress->isModal();
-    if (progress) progress->cancel();
-    stopped = !options.progress(Stage::kEliminating, 0.5);
-    return RunOutcome{false, true, 0.0f, {}};
-  });
-  dialog_->SetProgressDelay(std::chrono::milliseconds(0));
-  Edit("discrepancy")->setText("7");
-  QTest::mouseClick(Button("run"), Qt::LeftButton);
-  QVERIFY(shown);
-  QVERIFY(stopped);
-  QCOMPARE(ui_.alerts, QStringList());  // a cancel is the user's own doing
-  QCOMPARE(Edit("discrepancy")->text(), "7");
-  QCOMPARE(dialog_->findChild<QProgressDialog*>(), nullptr);
 }
 
 QTEST_MAIN(SolveDialogTest)

@@ -1,0 +1,158 @@
+// Runs from the Solve dialog, through the real pipeline and through
+// stand-ins: results shown, pipeline errors, out of memory and progress.
+
+#include "dialog_fixture.h"
+
+using namespace solve;
+
+class SolveDialogRunTest : public DialogFixture {
+  Q_OBJECT
+
+ private slots:
+  void init() { SetUp(); }
+  void cleanup() { TearDown(); }
+
+  void goodRun();
+  void discrepancyShownForm();
+  void nonFiniteDiscrepancyDoesNotBlock();
+  void pipelineErrors_data();
+  void pipelineErrors();
+  void outOfMemory();
+  void progressAndCancel();
+  void realRunShowsProgress();
+};
+
+void SolveDialogRunTest::goodRun() {
+  WriteFile("m.dat", "2 1\r\n1 3\r\n");
+  WriteFile("s.dat", "3 5");
+  Open();
+  Edit("dimension")->setText(" 2 ");
+  Edit("discrepancy")->setText("junk");  // replaced by the run's result
+  ProgressWatch watch;
+  qApp->installEventFilter(&watch);
+  QTest::mouseClick(Button("run"), Qt::LeftButton);
+  qApp->removeEventFilter(&watch);
+  QCOMPARE(watch.shown, 0);  // a quick run shows no progress dialog
+  QCOMPARE(ui_.alerts, QStringList());
+  QCOMPARE(runs_, 1);
+  QCOMPARE(ReadFile("solution.dat"), "0.8\r\n1.4\r\n");
+  QCOMPARE(Edit("discrepancy")->text(), "0");
+  QCOMPARE(Edit("dimension")->text(), "2");  // shown again from the member
+}
+
+void SolveDialogRunTest::discrepancyShownForm() {
+  Open([](int, auto&, auto&, auto&, auto&) { return RunOutcome{true, false, 5.04871e-29f, {}}; });
+  QTest::mouseClick(Button("run"), Qt::LeftButton);
+  QCOMPARE(Edit("discrepancy")->text(), "5.04871e-029");
+}
+
+void SolveDialogRunTest::nonFiniteDiscrepancyDoesNotBlock() {
+  const float results[] = {std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN(), 2e13f, 1.0f};
+  Open([&results, this](int, auto&, auto&, auto&, auto&) {
+    return RunOutcome{true, false, results[runs_ - 1], {}};
+  });
+  for (int i = 0; i < 4; ++i) QTest::mouseClick(Button("run"), Qt::LeftButton);
+  QCOMPARE(runs_, 4);
+  QCOMPARE(ui_.alerts, QStringList());
+  QCOMPARE(Edit("discrepancy")->text(), "1");
+}
+
+void SolveDialogRunTest::pipelineErrors_data() {
+  QTest::addColumn<QByteArray>("matrix");
+  QTest::addColumn<QByteArray>("column");
+  QTest::addColumn<QString>("solutionFile");
+  QTest::addColumn<QString>("named");
+  QTest::newRow("missing matrix") << QByteArray() << QByteArray("1 2") << "solution.dat"
+                                  << "m.dat";
+  QTest::newRow("missing column") << QByteArray("1 0 0 1") << QByteArray() << "solution.dat"
+                                  << "s.dat";
+  QTest::newRow("too few numbers") << QByteArray("1 0 0") << QByteArray("1 2") << "solution.dat"
+                                   << "m.dat";
+  QTest::newRow("malformed number") << QByteArray("1 0 0 1") << QByteArray("1 x") << "solution.dat"
+                                    << "s.dat";
+  QTest::newRow("solution not writable")
+      << QByteArray("1 0 0 1") << QByteArray("1 2") << "no/such/dir/solution.dat"
+      << "no/such/dir/solution.dat";
+  QTest::newRow("matrix is a folder") << QByteArray("folder") << QByteArray("1 2") << "solution.dat"
+                                      << "m.dat";
+}
+
+void SolveDialogRunTest::pipelineErrors() {
+  QFETCH(QByteArray, matrix);
+  QFETCH(QByteArray, column);
+  QFETCH(QString, solutionFile);
+  QFETCH(QString, named);
+  if (matrix == "folder") {
+    QVERIFY(QDir().mkdir("m.dat"));
+  } else if (!matrix.isEmpty()) {
+    WriteFile("m.dat", matrix);
+  }
+  if (!column.isEmpty()) WriteFile("s.dat", column);
+  Open();
+  Edit("dimension")->setText("2");
+  Edit("solutionFile")->setText(solutionFile);
+  QTest::mouseClick(Button("run"), Qt::LeftButton);
+
+  QCOMPARE(runs_, 1);
+  QCOMPARE(ui_.alerts.size(), 1);
+  QVERIFY2(ui_.alerts[0].contains(named), qPrintable(ui_.alerts[0]));
+  QVERIFY(ui_.alerts[0][0].isUpper());
+  QCOMPARE(Edit("discrepancy")->text(), "0");
+  QVERIFY(!QFile::exists("solution.dat"));
+  QVERIFY(dialog_->isVisible());
+}
+
+void SolveDialogRunTest::outOfMemory() {
+  Open([this](int, auto&, auto&, auto&, auto&) -> RunOutcome {
+    if (runs_ == 1) throw std::bad_alloc();
+    return RunOutcome{true, false, 0.25f, {}};
+  });
+  Edit("discrepancy")->setText("7");
+  QTest::mouseClick(Button("run"), Qt::LeftButton);
+  QCOMPARE(ui_.alerts, QStringList{"Out of memory."});
+  QCOMPARE(Edit("discrepancy")->text(), "7");
+  QVERIFY(dialog_->isVisible());
+
+  QTest::mouseClick(Button("run"), Qt::LeftButton);
+  QCOMPARE(runs_, 2);
+  QCOMPARE(Edit("discrepancy")->text(), "0.25");
+}
+
+void SolveDialogRunTest::progressAndCancel() {
+  bool shown = false;
+  bool stopped = false;
+  Open([&](int, auto&, auto&, auto&, const RunOptions& options) {
+    options.progress(Stage::kReading, 1.0);
+    auto* progress = dialog_->findChild<QProgressDialog*>();
+    shown = progress && progress->isVisible() && progress->isModal();
+    if (progress) progress->cancel();
+    stopped = !options.progress(Stage::kEliminating, 0.5);
+    return RunOutcome{false, true, 0.0f, {}};
+  });
+  dialog_->SetProgressDelay(std::chrono::milliseconds(0));
+  Edit("discrepancy")->setText("7");
+  QTest::mouseClick(Button("run"), Qt::LeftButton);
+  QVERIFY(shown);
+  QVERIFY(stopped);
+  QCOMPARE(ui_.alerts, QStringList());  // a cancel is the user's own doing
+  QCOMPARE(Edit("discrepancy")->text(), "7");
+  QCOMPARE(dialog_->findChild<QProgressDialog*>(), nullptr);
+}
+
+void SolveDialogRunTest::realRunShowsProgress() {
+  WriteFile("m.dat", "4 1 0 1 4 1 0 1 4");
+  WriteFile("s.dat", "5 6 5");
+  Open();
+  dialog_->SetProgressDelay(std::chrono::milliseconds(0));
+  ProgressWatch watch;
+  qApp->installEventFilter(&watch);
+  QTest::mouseClick(Button("run"), Qt::LeftButton);
+  qApp->removeEventFilter(&watch);
+  QCOMPARE(watch.shown, 1);
+  QCOMPARE(ui_.alerts, QStringList());
+  QCOMPARE(ReadFile("solution.dat"), "1\r\n1\r\n1\r\n");
+}
+
+QTEST_MAIN(SolveDialogRunTest)
+#include "solve_dialog_run_test.moc"
