@@ -1,0 +1,93 @@
+// Connections between the main window and the tray, Help and exit pieces.
+#include "tray_extras.h"
+
+#include <QtCore/QSettings>
+#include <QtGui/QAction>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QSessionManager>
+#include <QtWidgets/QApplication>
+
+#include "banner_settings.h"
+#include "exit_prompt.h"
+#include "help_menu.h"
+#include "shell_notify.h"
+#include "tray_handler.h"
+#include "user_dialogs.h"
+#include "velna.h"
+
+namespace velna::ui {
+
+WorkbenchExtras::WorkbenchExtras(Velna& window, ExtrasServices services) : window_(window) {
+  ShellNotify* shell = services.shell;
+  if (shell == nullptr) {
+    ownShell_ = std::make_unique<QtTrayShell>();
+    shell = ownShell_.get();
+  }
+  AuthorDetails author;
+  if (services.settings != nullptr) {
+    author = ReadAuthorDetails(*services.settings);
+  } else {
+    const QSettings user(QSettings::IniFormat, QSettings::UserScope, "Tarnwick Partners",
+                         "Velna Elimination");
+    author = ReadAuthorDetails(user);
+  }
+  TickerFactory ticker = services.ticker;
+  if (!ticker) ticker = [] { return std::make_unique<TimerTicker>(); };
+
+  tray_ = std::make_unique<TrayHandler>(window, window, *shell, TipTextOf(author));
+  menu_ = std::make_unique<HelpMenu>(
+      &window,
+      AboutSplash{[&window] { return window.LoadSplash(); }, [&window] { window.UnloadSplash(); }},
+      BannerMessageOf(author), std::move(ticker));
+
+  connect(&window, &Velna::resized, tray_.get(), &TrayHandler::Form_Resize);
+  connect(window.mnuAbout, &QAction::triggered, this, [this] { menu_->mnuAbout_Click(); });
+  connect(window.mnuAbout2, &QAction::triggered, this, [this] { menu_->mnuAbout_Click(); });
+  connect(window.mnuHow, &QAction::triggered, this, [this] { menu_->mnuHow_Click(); });
+  connect(window.mnuExit2, &QAction::triggered, &window, &QWidget::close);
+  connect(&window, &Velna::closing, this, &WorkbenchExtras::OnClosing);
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(app, &QGuiApplication::commitDataRequest, this, &WorkbenchExtras::OnCommitData);
+    connect(app, &QCoreApplication::aboutToQuit, this, &WorkbenchExtras::Finish);
+  }
+}
+
+WorkbenchExtras::~WorkbenchExtras() = default;
+
+bool WorkbenchExtras::QueryUnload() {
+  if (finished_) return true;
+  const ExitSteps steps{
+      &window_.Workspace().isDirty,
+      [this](const QString& text, int style, const QString& title) {
+        return window_.Dialogs().MessageBox(&window_, text, style, title);
+      },
+      [this] { return window_.Save_File() == SaveOutcome::Saved; },
+      [this] { menu_->Unload(); },
+      [this] { tray_->Delete_Icon(); },
+  };
+  finished_ = RunExitSequence(steps);
+  return finished_;
+}
+
+void WorkbenchExtras::OnClosing(QCloseEvent* event) {
+  if (!QueryUnload()) event->ignore();
+}
+
+void WorkbenchExtras::OnCommitData(QSessionManager& manager) {
+  // Asking needs the session's leave; without it the edits cannot be saved.
+  if (manager.allowsInteraction()) {
+    const bool leave = QueryUnload();
+    manager.release();
+    if (!leave) manager.cancel();
+  } else {
+    Finish();
+  }
+}
+
+void WorkbenchExtras::Finish() {
+  menu_->Unload();
+  tray_->Delete_Icon();
+  finished_ = true;
+}
+
+}  // namespace velna::ui
