@@ -41,9 +41,17 @@ void BM_Solve(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Solve<velna::EvaluateMatrixReference>)
-    ->Name("Solve/reference")->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+    ->Name("Solve/reference")
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Solve<velna::EvaluateMatrix>)
-    ->Name("Solve/optimized")->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+    ->Name("Solve/optimized")
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_OutputToTempFile(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -29,12 +29,27 @@ TEST(OutputToTempFile, WritesBothFilesByteExactAndReturnsWhatTheyHold) {
     const char* fileA;
     const char* fileB;
   } cases[] = {
-      {"the 2 x 2 example", 2, 2, {1, 2, 3, 4}, {5, 9},
-       "1.00E+00  2.00E+00  \r\r\n3.00E+00  4.00E+00  \r\r\n", "5.00E+00\r\n9.00E+00\r\n"},
+      {"the 2 x 2 example",
+       2,
+       2,
+       {1, 2, 3, 4},
+       {5, 9},
+       "1.00E+00  2.00E+00  \r\r\n3.00E+00  4.00E+00  \r\r\n",
+       "5.00E+00\r\n9.00E+00\r\n"},
       {"n = 1", 1, 1, {-1.5}, {0}, "-1.50E+00  \r\r\n", "0.00E+00\r\n"},
-      {"zero, huge, three digits", 2, 2, {0, 1e100, 0.0004567, -1e-100}, {-0.0, 123.45},
-       "0.00E+00  1.00E+100  \r\r\n4.57E-04  -1.00E-100  \r\r\n", "0.00E+00\r\n1.23E+02\r\n"},
-      {"the leading 1 x 1 of a 2 x 2", 2, 1, {7, 8, 9, 10}, {11, 12}, "7.00E+00  \r\r\n",
+      {"zero, huge, three digits",
+       2,
+       2,
+       {0, 1e100, 0.0004567, -1e-100},
+       {-0.0, 123.45},
+       "0.00E+00  1.00E+100  \r\r\n4.57E-04  -1.00E-100  \r\r\n",
+       "0.00E+00\r\n1.23E+02\r\n"},
+      {"the leading 1 x 1 of a 2 x 2",
+       2,
+       1,
+       {7, 8, 9, 10},
+       {11, 12},
+       "7.00E+00  \r\r\n",
        "1.10E+01\r\n"},
   };
   for (const auto& c : cases) {

@@ -44,8 +44,10 @@ typedef double V4u __attribute__((vector_size(32), aligned(8), may_alias));
 // entry (i, j) <- ((x - q(i,k0) A(k0,j)) - q(i,k0+1) A(k0+1,j)) - ...
 // q(i, k0 + s) is q[i * kBlock + s]. Built for AVX2 where present; the
 // other clone runs the same operations with SSE2.
-__attribute__((target_clones("avx2", "default"))) void UpdateTrailing(
-    double* a, std::size_t ld, const double* q, int w, int k0, int i0, int j0, int n) {
+__attribute__((target_clones("avx2", "default"))) void UpdateTrailing(double* a, std::size_t ld,
+                                                                      const double* q, int w,
+                                                                      int k0, int i0, int j0,
+                                                                      int n) {
   const double* u = a + k0 * ld;  // the block's pivot rows, already final
   for (int jt = j0; jt < n; jt += kTileCols) {
     const int jEnd = jt + kTileCols < n ? jt + kTileCols : n;

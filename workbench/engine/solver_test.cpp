@@ -47,8 +47,8 @@ struct Case {
   int n;
   std::vector<double> a, b;
   bool ok;
-  const char* text;        // on success
-  std::vector<double> x;   // matX afterwards (NaN matches any NaN)
+  const char* text;       // on success
+  std::vector<double> x;  // matX afterwards (NaN matches any NaN)
 };
 
 TEST(EvaluateMatrix, EdgeCasesGiveExactTextsAndX) {
@@ -59,10 +59,20 @@ TEST(EvaluateMatrix, EdgeCasesGiveExactTextsAndX) {
       {"initial zeros", 2, {0, 0, 0, 0}, {0, 0}, false, "", {0, 0}},
       {"exchange", 2, {0, 1, 1, 0}, {1, 2}, true, "X( 1) =  2\r\nX( 2) =  1\r\n", {2, 1}},
       {"no exchange", 2, {2, 1, 1, 3}, {5, 10}, true, "X( 1) =  1\r\nX( 2) =  3\r\n", {1, 3}},
-      {"tie keeps upper row", 2, {1, 1, 1, -1}, {1, 3}, true, "X( 1) =  2\r\nX( 2) = -1\r\n",
+      {"tie keeps upper row",
+       2,
+       {1, 1, 1, -1},
+       {1, 3},
+       true,
+       "X( 1) =  2\r\nX( 2) = -1\r\n",
        {2, -1}},
       {"singular: X(n) = 0 / 0", 2, {1, 2, 2, 4}, {3, 6}, false, "", {0, kNaN}},
-      {"fractions", 2, {4, 0, 0, 8}, {1, -10}, true, "X( 1) =  .25\r\nX( 2) = -1.25\r\n",
+      {"fractions",
+       2,
+       {4, 0, 0, 8},
+       {1, -10},
+       true,
+       "X( 1) =  .25\r\nX( 2) = -1.25\r\n",
        {0.25, -1.25}},
       {"overflow in elimination", 2, {1, -1e308, 1, 1e308}, {0, 0}, false, "", {0, 0}},
       {"overflow in X(1) keeps X(2)", 2, {1e-310, 1, 0, 1}, {1, -1}, false, "", {0, -1}},
@@ -143,10 +153,16 @@ RandomSystem Draw(std::mt19937_64& rng, int n, int kind) {
   std::uniform_int_distribution<int> small(-2, 2);
   const auto value = [&] {
     switch (kind) {
-      case 0: case 1: return real(rng);
-      case 2: case 3: return double(small(rng));
-      case 4: return real(rng) * 1e306;
-      default: return std::ldexp(real(rng), std::uniform_int_distribution<int>(-1070, 1020)(rng));
+      case 0:
+      case 1:
+        return real(rng);
+      case 2:
+      case 3:
+        return double(small(rng));
+      case 4:
+        return real(rng) * 1e306;
+      default:
+        return std::ldexp(real(rng), std::uniform_int_distribution<int>(-1070, 1020)(rng));
     }
   };
   for (int i = 0; i < n; ++i) {

@@ -13,13 +13,17 @@ namespace {
 
 constexpr int kMaxFileNumber = 255;
 
-std::string Reason(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string Reason(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
 
 Status IoError(const std::string& action, const std::string& path, int error) {
   return Status::Error("Can't " + action + " " + path + ": " + Reason(error));
 }
 
-std::string NumberText(int number) { return "file number " + std::to_string(number); }
+std::string NumberText(int number) {
+  return "file number " + std::to_string(number);
+}
 
 // Reads the whole of `path`; the reader services work on this copy.
 Status ReadAll(const std::string& path, std::string& content) {
@@ -142,8 +146,8 @@ Status ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + "." + name + "." + std::to_string(::getpid()) + "." +
-           std::to_string(attempt) + ".tmp";
+    temp = folder + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) +
+           ".tmp";
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }

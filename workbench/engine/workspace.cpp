@@ -7,7 +7,9 @@ namespace velna {
 
 namespace {
 
-std::string IndexText(int i) { return std::to_string(i); }
+std::string IndexText(int i) {
+  return std::to_string(i);
+}
 
 // A count as read from a field: a whole number in 1..limit.
 bool IsWholeIn(double count, int limit) {
@@ -17,7 +19,8 @@ bool IsWholeIn(double count, int limit) {
 }  // namespace
 
 Matrix::Matrix(int rows, int cols)
-    : rows_(rows), cols_(cols),
+    : rows_(rows),
+      cols_(cols),
       values_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 0.0) {}
 
 double& Matrix::operator()(int i, int j) {
@@ -27,7 +30,9 @@ double& Matrix::operator()(int i, int j) {
   return values_[static_cast<std::size_t>(i - 1) * cols_ + (j - 1)];
 }
 
-double Matrix::operator()(int i, int j) const { return const_cast<Matrix&>(*this)(i, j); }
+double Matrix::operator()(int i, int j) const {
+  return const_cast<Matrix&>(*this)(i, j);
+}
 
 Vector::Vector(int size) : values_(static_cast<std::size_t>(size), 0.0) {}
 
@@ -36,7 +41,9 @@ double& Vector::operator()(int i) {
   return values_[static_cast<std::size_t>(i - 1)];
 }
 
-double Vector::operator()(int i) const { return const_cast<Vector&>(*this)(i); }
+double Vector::operator()(int i) const {
+  return const_cast<Vector&>(*this)(i);
+}
 
 void InitWorkspace(EquationWorkspace& ws) {
   ws.matA = Matrix(2, 2);

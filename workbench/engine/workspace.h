@@ -80,8 +80,8 @@ struct EquationWorkspace {
   Matrix matA;
   Vector matB;
   Vector matX;
-  Matrix workA;  // same extents as matA
-  Vector workB;  // same extent as matB
+  Matrix workA;                   // same extents as matA
+  Vector workB;                   // same extent as matB
   std::int16_t prevNumOfRow = 0;  // row count of the last snapshot into workA
   std::int16_t isDirty = 0;       // 1 when edited since the last save
 

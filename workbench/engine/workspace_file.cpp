@@ -73,7 +73,8 @@ class FieldCursor {
   Status Number(const char* what, double& value) {
     std::string field;
     if (Status s = Next(field); !s.ok) return s;
-    if (!IsNumberText(field)) return Malformed(std::string(what) + " \"" + field + "\" is no number");
+    if (!IsNumberText(field))
+      return Malformed(std::string(what) + " \"" + field + "\" is no number");
     value = LeadingNumber(field);
     return Status::Ok();
   }

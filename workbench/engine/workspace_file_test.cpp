@@ -56,9 +56,12 @@ TEST(WorkspaceFileText, XLinesShowThreeSignificantDigits) {
     double x;
     const char* line;
   } cases[] = {
-      {0.6667, "X( 1)= .667\r\n"},     {456.7, "X( 1)= 457\r\n"},
-      {0.00000015, "X( 1)= 1.5E-07\r\n"}, {-2.5, "X( 1)=-2.5\r\n"},
-      {123456, "X( 1)= 123000\r\n"},  {1e20, "X( 1)= 1E+20\r\n"},
+      {0.6667, "X( 1)= .667\r\n"},
+      {456.7, "X( 1)= 457\r\n"},
+      {0.00000015, "X( 1)= 1.5E-07\r\n"},
+      {-2.5, "X( 1)=-2.5\r\n"},
+      {123456, "X( 1)= 123000\r\n"},
+      {1e20, "X( 1)= 1E+20\r\n"},
       {std::numeric_limits<double>::infinity(), "X( 1)= INF\r\n"},
   };
   for (const auto& c : cases) {
@@ -118,8 +121,8 @@ TEST(Open, ASmallerFileFillsTheLeadingRowsAndColumns) {
 // Every refused file leaves the workspace bit for bit as it was.
 TEST(Open, RefusesBadFilesAndChangesNothing) {
   TempDir dir;
-  const std::string three = WorkspaceFileText(Make(3, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 0, 0},
-                                                   {1, 2, 3}), 3);
+  const std::string three =
+      WorkspaceFileText(Make(3, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 0, 0}, {1, 2, 3}), 3);
   std::string noComma = kExample;
   noComma.replace(noComma.find("2.00E+00,\r\n"), 11, "2.00E+00\r\n");
   std::string badSection = kExample;
