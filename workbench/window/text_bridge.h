@@ -22,8 +22,10 @@ inline QString Text(const std::string& s) {
 inline QString SignedText(double number) { return Text(SignedNumberText(number)); }
 
 // A text assigned by a handler leaves the caret at the start, so keys typed
-// next go in front of it (typing "abc" into a clamped box keeps "1").
+// next go in front of it (typing "abc" into a clamped box keeps "1"). An
+// assignment that changes nothing does nothing, the caret included.
 inline void Assign(QLineEdit* field, const QString& text) {
+  if (field->text() == text) return;
   field->setText(text);
   field->setCursorPosition(0);
 }
