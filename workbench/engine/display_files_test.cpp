@@ -72,7 +72,7 @@ TEST(OutputToTempFile, WritesBothFilesByteExactAndReturnsWhatTheyHold) {
   }
 }
 
-TEST(OutputToTempFile, TheExampleSizesOfThePart) {
+TEST(OutputToTempFile, TwoByTwoSizesInBytes) {
   const EquationWorkspace ws = Make(2, {1, 2, 3, 4}, {5, 9});
   EXPECT_EQ(MatrixAText(ws, 2).size(), 46u);
   EXPECT_EQ(MatrixBText(ws, 2).size(), 20u);

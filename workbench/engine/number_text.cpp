@@ -54,7 +54,8 @@ double LeadingNumber(std::string_view text) {
         seenExpSign = true;
         if (c == '-') exponent += c;
       } else if (IsDigit(c)) {
-        exponent += c;
+        // Leading zeros dropped, so the length of the exponent tells its size.
+        if (c != '0' || (!exponent.empty() && exponent != "-")) exponent += c;
       } else {
         break;
       }
@@ -66,8 +67,8 @@ double LeadingNumber(std::string_view text) {
   if (!exponent.empty() && exponent != "-") number += "e" + exponent;
 
   double value = 0.0;
-  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (ec == std::errc::result_out_of_range) {
+  const auto parsed = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (parsed.ec == std::errc::result_out_of_range) {
     // Decide overflow or underflow from the decimal exponent of the leading
     // significant digit: saturate the one, flush the other to zero.
     const std::size_t ePos = number.find('e');
@@ -85,7 +86,6 @@ double LeadingNumber(std::string_view text) {
     }
     value = decimal > 0 ? std::numeric_limits<double>::max() : 0.0;
   }
-  (void)end;
   return negative ? -value : value;
 }
 

@@ -16,7 +16,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
   const struct {
-    const char* text;
+    std::string text;
     double value;
   } cases[] = {
       {"", 0},
@@ -55,6 +55,10 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
       {"1e99999999999", DBL_MAX},
       {"0.001e-99999999999", 0},
       {"1.80E+308", DBL_MAX},
+      {"1e-0000000000005", 1e-5},
+      {"1e+000", 1},
+      {"1" + std::string(400, '0') + "e-0000000000001", DBL_MAX},
+      {"." + std::string(400, '0') + "1e+0000000000400", 0.1},
   };
   for (const auto& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << '"' << c.text << '"';
 }

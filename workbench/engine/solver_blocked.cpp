@@ -14,13 +14,14 @@
 //  - the columns right of the panel then receive the block's updates tile by
 //    tile, each tile held in registers across all steps of the block.
 //
-// Faults. A zero pivot stops at once. Otherwise the Part's per-operation
+// Faults. A zero pivot stops at once. Otherwise the per-operation
 // test is replaced by one scan at the end, which is exact for a system that
 // starts finite: x - q * y is not finite whenever x, q or y is not (inf - inf
 // and inf * 0 give NaN), a zero pivot or an overflow makes q or the product
 // non-finite, and exchanges only move values. So the first non-finite
 // intermediate leaves a non-finite entry in A or B that no later operation
-// turns finite again, and the scan finds it.
+// turns finite again, and the scan finds it. (EvaluateMatrix sends a system
+// that does not start finite to the reference instead.)
 #include <cmath>
 #include <utility>
 #include <vector>

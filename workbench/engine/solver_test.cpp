@@ -136,6 +136,27 @@ TEST(EvaluateMatrix, LeadingSystemOfALargerWorkspace) {
   EXPECT_EQ(ws.matX(3), 5);
 }
 
+// An overflow deep in the trailing columns of a later block, once left in
+// place and once moved by a later exchange, is still found by the final scan.
+TEST(EliminateBlocked, FindsAnOverflowOfALaterBlockAfterExchanges) {
+  for (bool exchangedLater : {false, true}) {
+    const int n = 80;
+    std::vector<double> a(n * n, 0.0), b(n, 1.0);
+    for (int i = 0; i < n; ++i) a[i * n + i] = 1;
+    a[49 * n + 69] = 1e308;                  // pivot row 50 reaches column 70
+    a[59 * n + 49] = 0.5;                    // row 60 is reduced by it at step 50 ...
+    a[59 * n + 69] = -1.7e308;               // ... and its column 70 overflows to -inf
+    if (exchangedLater) a[64 * n + 59] = 2;  // step 60 then exchanges rows 60 and 65
+    std::vector<double> a1 = a, b1 = b, a2 = a, b2 = b;
+    EXPECT_FALSE(detail::EliminateReference(a1.data(), n, b1.data(), n));
+    EXPECT_FALSE(detail::EliminateBlocked(a2.data(), n, b2.data(), n));
+    EquationWorkspace ws = Make(n, a, b);
+    const EvaluateResult r = EvaluateMatrix(ws, n);
+    EXPECT_TRUE(r.arithmeticFault);
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(ws.matX(i), 0);
+  }
+}
+
 // Random systems of several kinds: dense reals, small integers (ties, exact
 // zero pivots, singular systems), huge values (overflow at any step), and a
 // few non-finite inputs; sizes around the block edges.

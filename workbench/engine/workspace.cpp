@@ -86,7 +86,7 @@ Status ResizeWorkspace(EquationWorkspace& ws, double rows, double cols) {
   const int keep = r < ws.prevNumOfRow ? r : ws.prevNumOfRow;
   // The square of side keep is restored in both directions. For a square
   // system it lies inside both arrays; the bounds only matter if rows and
-  // columns ever differ, where the Part's loop would leave an array.
+  // columns ever differ, where the plain loop would leave an array.
   const int keepRows = std::min({keep, r, ws.workA.rows()});
   const int keepCols = std::min({keep, c, ws.workA.cols()});
   for (int i = 1; i <= keepRows; ++i) {
