@@ -59,6 +59,7 @@ class ExitPromptTest : public QObject {
   void yesSavesBeforeExit();
   void saveThatDoesNotHappen_data();
   void saveThatDoesNotHappen();
+  void exitFromTheTrayEndsTheProgram();
 };
 
 void ExitPromptTest::promptExactlyWhenDirty_data() {
@@ -177,6 +178,22 @@ void ExitPromptTest::saveThatDoesNotHappen() {
   w.dialogs.buttons = {IDNO};
   w->close();
   QCOMPARE(SavePrompts(w.dialogs), 1);
+  QVERIFY(w->WasClosed());
+}
+
+void ExitPromptTest::exitFromTheTrayEndsTheProgram() {
+  ExtrasBench w;
+  // With the window hidden no last window closes; the exit must end the loop
+  // itself, before the later request for 7 is reached.
+  QMetaObject::invokeMethod(
+      qApp,
+      [&w] {
+        Exit(w, Path::PopupExit);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(7); }, Qt::QueuedConnection);
+      },
+      Qt::QueuedConnection);
+  QCOMPARE(QCoreApplication::exec(), 0);
   QVERIFY(w->WasClosed());
 }
 

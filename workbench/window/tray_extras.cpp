@@ -70,7 +70,13 @@ bool WorkbenchExtras::QueryUnload() {
 }
 
 void WorkbenchExtras::OnClosing(QCloseEvent* event) {
-  if (!QueryUnload()) event->ignore();
+  if (!QueryUnload()) {
+    event->ignore();
+    return;
+  }
+  // Closing a hidden window (Exit from the tray) would leave the program
+  // running with nothing on screen; end the event loop outright.
+  QCoreApplication::exit(0);
 }
 
 void WorkbenchExtras::OnCommitData(QSessionManager& manager) {
