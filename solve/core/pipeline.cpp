@@ -44,7 +44,7 @@ RunOutcome RunPipeline(int n, const std::string& matrixFile, const std::string& 
   DenseVector b(n);
   std::string error;
   const ReadProgress readProgress = [&report](double f) { return report(Stage::kReading, f); };
-  if (!ReadSystem(n, matrixFile, columnFile, a, b, readProgress, &error)) {
+  if (!ReadSystem(n, matrixFile, columnFile, a, b, readProgress, &error, options.threads)) {
     return error.empty() ? Cancelled() : Failed(error);
   }
   if (!report(Stage::kReading, 1.0)) return Cancelled();

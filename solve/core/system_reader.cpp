@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "solve/core/byte_source.h"
+#include "solve/core/fast_reader.h"
 #include "solve/core/number_scanner.h"
 
 namespace solve {
@@ -30,13 +31,10 @@ std::string ShortRead(const Input& in, const NumberScanner& scanner, long long n
          (needed == 1 ? " number" : " numbers") + "; stopped at " + DescribeStop(scanner.stop());
 }
 
-}  // namespace
-
-bool ReadSystem(int n, const std::string& matrixFile, const std::string& columnFile, DenseMatrix& a,
-                DenseVector& b, const ReadProgress& progress, std::string* error) {
-  Input matrix{"matrix file", matrixFile, nullptr};
-  Input column{"column file", columnFile, nullptr};
-  if (!Open(matrix, error) || !Open(column, error)) return false;
+// The interleaved reading, number by number: the rules themselves, used
+// whenever the parallel reader meets anything but clean input.
+bool ReadSequential(int n, Input& matrix, Input& column, DenseMatrix& a, DenseVector& b,
+                    const ReadProgress& progress, std::string* error) {
   NumberScanner matrixScanner(*matrix.source);
   NumberScanner columnScanner(*column.source);
   const long long matrixNeeded = static_cast<long long>(n) * n;
@@ -62,6 +60,44 @@ bool ReadSystem(int n, const std::string& matrixFile, const std::string& columnF
     }
   }
   return true;
+}
+
+// The column first (n numbers, by the scanner), then the matrix in parallel.
+// Both clean: done. Otherwise the files are read again in the interleaved
+// order, which decides which error comes first and where.
+bool ReadFast(int n, Input& column, DenseMatrix& a, DenseVector& b, const std::string& matrixFile,
+              const ReadProgress& progress, int threads, bool* cancelled) {
+  NumberScanner columnScanner(*column.source);
+  double v = 0.0;
+  for (int i = 0; i < n; ++i) {
+    if (!columnScanner.Next(&v)) return false;
+    b.Set(i, v);
+  }
+  FastReadOptions options;
+  options.threads = threads;
+  const FastRead result = ReadNumbersFast(matrixFile, a.Data(),
+                                          static_cast<std::size_t>(n) * static_cast<std::size_t>(n),
+                                          options, progress);
+  *cancelled = result == FastRead::kCancelled;
+  return result == FastRead::kDone;
+}
+
+}  // namespace
+
+bool ReadSystem(int n, const std::string& matrixFile, const std::string& columnFile, DenseMatrix& a,
+                DenseVector& b, const ReadProgress& progress, std::string* error, int threads) {
+  Input matrix{"matrix file", matrixFile, nullptr};
+  Input column{"column file", columnFile, nullptr};
+  if (!Open(matrix, error) || !Open(column, error)) return false;
+  if (n == 0) return true;
+  bool cancelled = false;
+  if (ReadFast(n, column, a, b, matrixFile, progress, threads, &cancelled)) return true;
+  if (cancelled) {
+    error->clear();
+    return false;
+  }
+  if (!Open(matrix, error) || !Open(column, error)) return false;
+  return ReadSequential(n, matrix, column, a, b, progress, error);
 }
 
 }  // namespace solve

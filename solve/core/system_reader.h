@@ -27,7 +27,9 @@ namespace solve {
 // reading (ReadSystem then returns false with an empty *error).
 using ReadProgress = std::function<bool(double fraction)>;
 
+// The matrix file is read in parallel on `threads` threads (0: all of them);
+// numbers, errors and positions are those of the sequential rules.
 bool ReadSystem(int n, const std::string& matrixFile, const std::string& columnFile, DenseMatrix& a,
-                DenseVector& b, const ReadProgress& progress, std::string* error);
+                DenseVector& b, const ReadProgress& progress, std::string* error, int threads = 0);
 
 }  // namespace solve

@@ -1,0 +1,38 @@
+// Reads the first `count` numbers of a file in parallel: bounded chunks are
+// read with pread, cut at white space, and the pieces parsed at once by the
+// number rules of number_syntax.h.
+//
+//   std::vector<double> out(n * n);
+//   if (solve::ReadNumbersFast("m.dat", out.data(), out.size(), {}, {}) ==
+//       solve::FastRead::kDone) { /* out holds the numbers */ }
+//
+// White space always ends a run, so a piece that starts after white space
+// reads exactly what the sequential scanner reads there. Only the clean case
+// is handled here: when the file ends, holds a malformed number before
+// `count`, fails to read or has a word longer than a chunk, the answer is
+// kSequentialNeeded and the caller reads sequentially, which gives the exact
+// numbers, stop and position.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace solve {
+
+enum class FastRead { kDone, kSequentialNeeded, kCancelled };
+
+struct FastReadOptions {
+  int threads = 0;  // 0: every hardware thread
+  // Chunks aim at a hundredth of the expected file, within these bounds; the
+  // buffer is at most maxChunk bytes plus the word carried between chunks.
+  std::size_t minChunk = 1024;
+  std::size_t maxChunk = std::size_t{8} << 20;
+};
+
+// progress gets the fraction of `count` read after each chunk; false cancels.
+FastRead ReadNumbersFast(const std::string& path, double* out, std::size_t count,
+                         const FastReadOptions& options,
+                         const std::function<bool(double fraction)>& progress);
+
+}  // namespace solve
