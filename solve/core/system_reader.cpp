@@ -73,13 +73,24 @@ bool ReadFast(int n, Input& column, DenseMatrix& a, DenseVector& b, const std::s
     if (!columnScanner.Next(&v)) return false;
     b.Set(i, v);
   }
+  // The same calls as the sequential loop makes, after every step-th row,
+  // only bunched by chunk.
+  const int step = n / 100 + 1;
+  int reported = 0;
+  const auto reportRows = [&](double rowsDone) {
+    for (int r = reported + step; r <= rowsDone && r < n; r += step) {
+      reported = r;
+      if (progress && !progress(static_cast<double>(r) / n)) return false;
+    }
+    return true;
+  };
   FastReadOptions options;
   options.threads = threads;
-  const FastRead result = ReadNumbersFast(matrixFile, a.Data(),
-                                          static_cast<std::size_t>(n) * static_cast<std::size_t>(n),
-                                          options, progress);
-  *cancelled = result == FastRead::kCancelled;
-  return result == FastRead::kDone;
+  const FastRead result = ReadNumbersFast(
+      matrixFile, a.Data(), static_cast<std::size_t>(n) * static_cast<std::size_t>(n), options,
+      [&](double fraction) { return reportRows(fraction * n); });
+  *cancelled = result == FastRead::kCancelled || (result == FastRead::kDone && !reportRows(n));
+  return result == FastRead::kDone && !*cancelled;
 }
 
 }  // namespace
