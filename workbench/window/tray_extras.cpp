@@ -80,13 +80,15 @@ void WorkbenchExtras::OnClosing(QCloseEvent* event) {
 }
 
 void WorkbenchExtras::OnCommitData(QSessionManager& manager) {
-  // Asking needs the session's leave; without it the edits cannot be saved.
-  if (manager.allowsInteraction()) {
-    const bool leave = QueryUnload();
-    manager.release();
-    if (!leave) manager.cancel();
+  // The session is ending: ask as any exit does, then close as any exit does.
+  // Without leave to ask, nothing is done here; the end of the loop tidies up.
+  if (!manager.allowsInteraction()) return;
+  const bool leave = QueryUnload();
+  manager.release();
+  if (leave) {
+    window_.close();
   } else {
-    Finish();
+    manager.cancel();
   }
 }
 
