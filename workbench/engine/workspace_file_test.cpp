@@ -84,7 +84,7 @@ TEST(WorkspaceFileText, ThreeNPlusFiveLinesAndAWideIndex) {
   EXPECT_EQ(text.substr(0, 5), " 10\r\n");
 }
 
-TEST(SaveAndOpen, RoundTripKeepsThreeDigitsAndClearsIsDirtyOnlyOnSuccess) {
+TEST(WorkspaceFileRoundTrip, RoundTripKeepsThreeDigitsAndClearsIsDirtyOnlyOnSuccess) {
   TempDir dir;
   const std::string path = dir.File("system.vln");
   EquationWorkspace saved = Make(2, {123.456, -2.5, 0.00012345, 4}, {0.5, 0.25}, {9.999, -7});
@@ -106,7 +106,7 @@ TEST(SaveAndOpen, RoundTripKeepsThreeDigitsAndClearsIsDirtyOnlyOnSuccess) {
   EXPECT_EQ(opened.isDirty, 1);
 }
 
-TEST(Open, ASmallerFileFillsTheLeadingRowsAndColumns) {
+TEST(OpenWorkspaceFile, ASmallerFileFillsTheLeadingRowsAndColumns) {
   TempDir dir;
   WriteBytes(dir.File("one.vln"), WorkspaceFileText(Make(1, {6}, {0}, {7}), 1));
   EquationWorkspace ws = Make(2, {1, 2, 3, 4}, {0, 0}, {5, 9});
@@ -119,7 +119,7 @@ TEST(Open, ASmallerFileFillsTheLeadingRowsAndColumns) {
 }
 
 // Every refused file leaves the workspace bit for bit as it was.
-TEST(Open, RefusesBadFilesAndChangesNothing) {
+TEST(OpenWorkspaceFile, RefusesBadFilesAndChangesNothing) {
   TempDir dir;
   const std::string three =
       WorkspaceFileText(Make(3, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 0, 0}, {1, 2, 3}), 3);
@@ -170,7 +170,7 @@ TEST(Open, RefusesBadFilesAndChangesNothing) {
   }
 }
 
-TEST(Save, AFailedSaveKeepsThePreviousFileAndIsDirty) {
+TEST(SaveWorkspaceFile, AFailedSaveKeepsThePreviousFileAndIsDirty) {
   TempDir dir;
   const std::string path = dir.File("keep.vln");
   WriteBytes(path, kExample);

@@ -39,7 +39,7 @@ TEST(InitWorkspace, TwoByTwoOfZeros) {
   EXPECT_EQ(ws.isDirty, 0);
 }
 
-TEST(Workspace, AccessOutsideTheExtentsIsASubscriptError) {
+TEST(EquationWorkspace, AccessOutsideTheExtentsIsASubscriptError) {
   EquationWorkspace ws;
   InitWorkspace(ws);
   EXPECT_THROW(ws.matA(3, 1), SubscriptError);
