@@ -37,11 +37,14 @@ int main(int argc, char** argv) {
     w.txtValue->setText(value);
     w.cmdEnterValue->click();
   };
-  for (const char* v : {"1", "2", "3", "4"}) enter(v);
+  for (const char* v : {"2", "1", "1", "3"}) enter(v);
   w.OptB->click();
-  for (const char* v : {"5", "9"}) enter(v);
+  for (const char* v : {"5", "10"}) enter(v);
   w.cmdEvaluate->click();
   w.OptA->click();
+  w.activateWindow();
+  QApplication::setActiveWindow(&w);
+  w.txtValue->setFocus(Qt::TabFocusReason);
   app.processEvents();
   return w.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }
