@@ -21,18 +21,38 @@ bool ParseDimension(const std::string& text, int* dimension) {
   return ec == std::errc() && end == text.data() + text.size() && *dimension <= kMaxDimension;
 }
 
+constexpr int kMaxThreads = 1024;
+
+bool ParseThreads(const std::string& text, int* threads) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *threads);
+  return ec == std::errc() && end == text.data() + text.size() && *threads >= 1 &&
+         *threads <= kMaxThreads;
+}
+
 }  // namespace
 
 CliArgs ParseCliArgs(const std::vector<std::string>& args) {
   CliArgs result;
   std::vector<std::string> positional;
   bool options = true;
-  for (const std::string& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (options && arg == "--") {
       options = false;
     } else if (options && (arg == "--help" || arg == "-h")) {
       result.action = CliArgs::Action::kHelp;
       return result;
+    } else if (options && arg == "--progress") {
+      result.progress = true;
+    } else if (options && (arg == "--threads" || arg.rfind("--threads=", 0) == 0)) {
+      const bool joined = arg != "--threads";
+      if (!joined && i + 1 == args.size()) return UsageError("--threads needs a number");
+      const std::string value = joined ? arg.substr(10) : args[++i];
+      if (!ParseThreads(value, &result.threads)) {
+        return UsageError("the thread count \"" + value + "\" is not a whole number from 1 to " +
+                          std::to_string(kMaxThreads));
+      }
     } else if (options && arg.rfind("--", 0) == 0) {
       return UsageError("unknown option " + arg);
     } else {
@@ -63,6 +83,10 @@ std::string CliUsage() {
          "  MATRIX    default m.dat\n"
          "  COLUMN    default s.dat\n"
          "  SOLUTION  default solution.dat; replaced only when the run succeeds\n"
+         "  --threads N   use N threads (default: every hardware thread); the\n"
+         "                result is the same for every N\n"
+         "  --progress    draw a progress bar on standard error for runs longer\n"
+         "                than about a second\n"
          "  -h, --help  print this text\n"
          "\n"
          "Exit status: 0 on success, 1 when the run fails (the reason goes to\n"

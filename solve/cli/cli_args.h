@@ -5,7 +5,8 @@
 //   // columnFile "s.dat", solutionFile "solution.dat"
 //
 // What is left out takes the dialog's defaults. Arguments that begin with
-// "--" are options ("--help"; "--" ends the options); "-h" is help too.
+// "--" are options ("--help", "--threads N", "--progress"; "--" ends the
+// options); "-h" is help too.
 #pragma once
 
 #include <string>
@@ -20,6 +21,8 @@ struct CliArgs {
   std::string matrixFile = "m.dat";
   std::string columnFile = "s.dat";
   std::string solutionFile = "solution.dat";
+  int threads = 0;        // --threads N; 0: every hardware thread
+  bool progress = false;  // --progress: a bar on standard error
   std::string error;  // for kUsageError: what is wrong, for the user
 };
 

@@ -102,5 +102,34 @@ TEST(ParseCliArgsTest, Table) {
   }
 }
 
+TEST(ParseCliArgsTest, ThreadsAndProgressOptions) {
+  const struct {
+    std::vector<std::string> args;
+    int threads;
+    bool progress;
+    const char* error;
+  } cases[] = {
+      {{"--threads", "4", "2"}, 4, false, ""},
+      {{"--threads=15", "--progress"}, 15, true, ""},
+      {{"2", "a", "--progress", "--threads", "1"}, 1, true, ""},
+      {{"--threads"}, 0, false, "--threads needs a number"},
+      {{"--threads", "0"}, 0, false, "the thread count \"0\" is not a whole number from 1 to 1024"},
+      {{"--threads=-2"}, 0, false, "the thread count \"-2\" is not a whole number from 1 to 1024"},
+      {{"--threads", "x"}, 0, false, "the thread count \"x\" is not a whole number from 1 to 1024"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    const CliArgs args = ParseCliArgs(c.args);
+    EXPECT_EQ(args.error, c.error);
+    if (*c.error == '\0') {
+      EXPECT_EQ(args.action, Action::kRun);
+      EXPECT_EQ(args.threads, c.threads);
+      EXPECT_EQ(args.progress, c.progress);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace solve

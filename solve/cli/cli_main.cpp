@@ -3,6 +3,7 @@
 #include <new>
 
 #include "solve/cli/cli_args.h"
+#include "solve/cli/progress_bar.h"
 #include "solve/core/pipeline.h"
 
 namespace solve {
@@ -20,13 +21,24 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       break;
   }
   RunOutcome outcome;
+  ProgressBar bar(err);
+  RunOptions options;
+  options.threads = parsed.threads;
+  if (parsed.progress) {
+    options.progress = [&bar](Stage stage, double fraction) {
+      bar.Update(stage, fraction);
+      return true;
+    };
+  }
   try {
-    outcome =
-        RunPipeline(parsed.dimension, parsed.matrixFile, parsed.columnFile, parsed.solutionFile);
+    outcome = RunPipeline(parsed.dimension, parsed.matrixFile, parsed.columnFile,
+                          parsed.solutionFile, options);
   } catch (const std::bad_alloc&) {
+    bar.Finish();
     err << "solve-cli: out of memory\n";
     return 1;
   }
+  bar.Finish();
   if (!outcome.ok) {
     err << "solve-cli: " << outcome.error << "\n";
     return 1;
