@@ -196,7 +196,7 @@ RandomSystem Draw(std::mt19937_64& rng, int n, int kind) {
 
 TEST(EliminateBlocked, MatchesTheReferenceBitForBit) {
   std::mt19937_64 rng(20261222);
-  int solved = 0, faulted = 0;
+  int solved = 0, faulted = 0, backSolved = 0, backFaulted = 0;
   for (int n : {1, 2, 3, 7, 31, 32, 33, 34, 63, 65, 100, 131, 301}) {
     for (int kind = 0; kind <= 6; ++kind) {
       for (int rep = 0; rep < 3; ++rep) {
@@ -213,6 +213,16 @@ TEST(EliminateBlocked, MatchesTheReferenceBitForBit) {
         if (ok1 && kind != 6) {
           ASSERT_TRUE(SameBits(a1.data(), a2.data(), a1.size()));
           ASSERT_TRUE(SameBits(b1.data(), b2.data(), b1.size()));
+        }
+        if (ok1) {
+          // Both back substitutions on the eliminated system, faults included.
+          std::vector<double> x1(n, 0.0), x2(n, 0.0);
+          const bool back1 =
+              detail::BackSubstituteReference(a1.data(), s.ld, b1.data(), x1.data(), n);
+          const bool back2 = detail::BackSubstitute(a1.data(), s.ld, b1.data(), x2.data(), n);
+          ASSERT_EQ(back1, back2);
+          ASSERT_TRUE(SameBits(x1.data(), x2.data(), n));
+          (back1 ? backSolved : backFaulted)++;
         }
         // The whole solve through the workspace.
         EquationWorkspace w1 = Make(n, std::vector<double>(n * n), s.b);
@@ -233,6 +243,8 @@ TEST(EliminateBlocked, MatchesTheReferenceBitForBit) {
   // Both outcomes must really have been compared.
   EXPECT_GT(solved, 50);
   EXPECT_GT(faulted, 30);
+  EXPECT_GT(backSolved, 50);
+  EXPECT_GT(backFaulted, 5);
 }
 
 }  // namespace
