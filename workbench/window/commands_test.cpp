@@ -52,12 +52,12 @@ class CommandsTest : public QObject {
     QTest::addColumn<QList<double>>("a");
     QTest::addColumn<QList<double>>("b");
     QTest::addColumn<QString>("x");
-    QTest::newRow("rows exchanged") << QList<double>{0, 1, 1, 0} << QList<double>{1, 2}
-                                    << "X( 1) =  2\r\nX( 2) =  1\r\n";
+    QTest::newRow("rows exchanged")
+        << QList<double>{0, 1, 1, 0} << QList<double>{1, 2} << "X( 1) =  2\r\nX( 2) =  1\r\n";
     QTest::newRow("no exchange") << QList<double>{2, 1, 1, 3} << QList<double>{5, 10}
                                  << "X( 1) =  1\r\nX( 2) =  3\r\n";
-    QTest::newRow("negative unknown") << QList<double>{1, 1, 1, -1} << QList<double>{1, 3}
-                                      << "X( 1) =  2\r\nX( 2) = -1\r\n";
+    QTest::newRow("negative unknown")
+        << QList<double>{1, 1, 1, -1} << QList<double>{1, 3} << "X( 1) =  2\r\nX( 2) = -1\r\n";
   }
 
   void solveWritesOneLinePerUnknown() {
@@ -95,7 +95,7 @@ class CommandsTest : public QObject {
     QCOMPARE(int(w.dialogs.messages.size()), 1);
     QCOMPARE(w.dialogs.messages[0].text, QString("Can't Evaluate Matrix"));
     QCOMPARE(w.dialogs.messages[0].title, QString("Error"));
-    QCOMPARE(w.dialogs.messages[0].style, MB_OK);  // one OK button, no icon
+    QCOMPARE(w.dialogs.messages[0].style, MB_OK);                // one OK button, no icon
     QCOMPARE(w->txtXMatrix->text(), QString("X 1\r\nX 2\r\n"));  // untouched
     QVERIFY(!w->mnuSave->isEnabled());
     QVERIFY(!w->mnuSave2->isEnabled());
@@ -142,7 +142,8 @@ class CommandsTest : public QObject {
     QCOMPARE(ws.matA(2, 2), 4.0);
     QCOMPARE(ws.matB(1), 5.0);
     QCOMPARE(ws.matB(2), 9.0);
-    QCOMPARE(w->txtAMatrix->text(), QString("1.00E+00  2.00E+00  \r\r\n3.00E+00  4.00E+00  \r\r\n"));
+    QCOMPARE(w->txtAMatrix->text(),
+             QString("1.00E+00  2.00E+00  \r\r\n3.00E+00  4.00E+00  \r\r\n"));
     QCOMPARE(w->txtBMatrix->text(), QString("5.00E+00\r\n9.00E+00\r\n"));
     QCOMPARE(ws.isDirty, std::int16_t(1));  // opening leaves it as it was
   }
@@ -220,9 +221,9 @@ class CommandsTest : public QObject {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("ends early") << kSaved.left(60);
-    QTest::newRow("larger than the workspace")
-        << QByteArray(" 3\r\nh\r\nMatrixA\r\n1,2,3,\r\n4,5,6,\r\n7,8,9,\r\nMatrixX\r\nX\r\nX\r\nX\r\n"
-                      "MatrixB\r\n1\r\n2\r\n3\r\n");
+    QTest::newRow("larger than the workspace") << QByteArray(
+        " 3\r\nh\r\nMatrixA\r\n1,2,3,\r\n4,5,6,\r\n7,8,9,\r\nMatrixX\r\nX\r\nX\r\nX\r\n"
+        "MatrixB\r\n1\r\n2\r\n3\r\n");
   }
 
   void failedOpenIsShownAndChangesNothing() {
@@ -245,7 +246,8 @@ class CommandsTest : public QObject {
     Workbench w;
     EnterSystem(*w, {1, 2, 3, 4}, {5, 6});
     const QString path = QDir::current().filePath("one.vln");
-    WriteFile(path, " 1\r\nh\r\nMatrixA\r\n-2.50E+00,\r\nMatrixX\r\nX( 1)= 0\r\nMatrixB\r\n8.00E+00\r\n");
+    WriteFile(path,
+              " 1\r\nh\r\nMatrixA\r\n-2.50E+00,\r\nMatrixX\r\nX( 1)= 0\r\nMatrixB\r\n8.00E+00\r\n");
     w.dialogs.fileNames = {path};
     w->mnuOpen->trigger();
     QVERIFY(w.dialogs.messages.empty());
@@ -253,7 +255,8 @@ class CommandsTest : public QObject {
     QCOMPARE(w->Workspace().matA(2, 2), 4.0);
     QCOMPARE(w->Workspace().matB(1), 8.0);
     QCOMPARE(w->Workspace().matB(2), 6.0);
-    QCOMPARE(w->txtAMatrix->text(), QString("-2.50E+00  2.00E+00  \r\r\n3.00E+00  4.00E+00  \r\r\n"));
+    QCOMPARE(w->txtAMatrix->text(),
+             QString("-2.50E+00  2.00E+00  \r\r\n3.00E+00  4.00E+00  \r\r\n"));
   }
 
   void bothSaveEntriesRunTheSave() {

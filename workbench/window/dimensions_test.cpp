@@ -121,9 +121,12 @@ class DimensionsTest : public QObject {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("size");
-    QTest::newRow("5 becomes 2") << "5" << "2" << 2;
-    QTest::newRow("2 stays 2") << "2" << "2" << 2;
-    QTest::newRow("12 loses a character") << "12" << "1" << 1;
+    QTest::newRow("5 becomes 2") << "5"
+                                 << "2" << 2;
+    QTest::newRow("2 stays 2") << "2"
+                               << "2" << 2;
+    QTest::newRow("12 loses a character") << "12"
+                                          << "1" << 1;
   }
 
   void backspaceOnOneCharacter() {
@@ -179,13 +182,25 @@ class DimensionsTest : public QObject {
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("message");
     const QString largest = "1000 is the largest size: the system has been set to 1000 x 1000.";
-    QTest::newRow("2.5 to the even 2") << "2.5" << "2" << "";
-    QTest::newRow("3.5 to the even 4") << "3.5" << "4" << "";
-    QTest::newRow("2.7 to 3") << "2.7" << "3" << "";
-    QTest::newRow("0.4 to 1") << "0.4" << "1" << "";
-    QTest::newRow("1001 to 1000") << "1001" << "1000" << largest;
-    QTest::newRow("1e9 to 1000") << "1e9" << "1000" << largest;
-    QTest::newRow("1000 kept") << "1000" << "1000" << "";
+    QTest::newRow("2.5 to the even 2") << "2.5"
+                                       << "2"
+                                       << "";
+    QTest::newRow("3.5 to the even 4") << "3.5"
+                                       << "4"
+                                       << "";
+    QTest::newRow("2.7 to 3") << "2.7"
+                              << "3"
+                              << "";
+    QTest::newRow("0.4 to 1") << "0.4"
+                              << "1"
+                              << "";
+    QTest::newRow("1001 to 1000") << "1001"
+                                  << "1000" << largest;
+    QTest::newRow("1e9 to 1000") << "1e9"
+                                 << "1000" << largest;
+    QTest::newRow("1000 kept") << "1000"
+                               << "1000"
+                               << "";
   }
 
   void sizesOutsideTheRangeBecomeWhole() {

@@ -40,7 +40,8 @@ class EntryTest : public QObject {
       const char* row;
       const char* col;
     };
-    const Step steps[] = {{"1", " 1", " 2"}, {"2", " 2", " 1"}, {"3", " 2", " 2"}, {"4", " 1", " 1"}};
+    const Step steps[] = {
+        {"1", " 1", " 2"}, {"2", " 2", " 1"}, {"3", " 2", " 2"}, {"4", " 1", " 1"}};
     for (const Step& s : steps) {
       Enter(*w, s.value);
       QCOMPARE(w->txtCurrentRow->text(), QString(s.row));
@@ -107,8 +108,8 @@ class EntryTest : public QObject {
     QTest::addColumn<QString>("shown");
     for (const char* box : {"txtCurrentRow", "txtCurrentCol"}) {
       const auto row = [&](const char* name, const char* typed, bool byKeys, const char* shown) {
-        QTest::newRow(qPrintable(QString("%1 %2").arg(box, name))) << box << typed << byKeys
-                                                                   << shown;
+        QTest::newRow(qPrintable(QString("%1 %2").arg(box, name)))
+            << box << typed << byKeys << shown;
       };
       row("above the count", "7", true, "2");
       row("emptied", "", true, "1");
@@ -145,14 +146,14 @@ class EntryTest : public QObject {
     QTest::addColumn<int>("startRow");
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("up at row 1 raises the row") << 1 << int(QAbstractSlider::SliderSingleStepSub)
-                                                << " 2";
-    QTest::newRow("up at row 2 does nothing") << 2 << int(QAbstractSlider::SliderSingleStepSub)
-                                              << "2";
-    QTest::newRow("down at row 1 does nothing") << 1 << int(QAbstractSlider::SliderSingleStepAdd)
-                                                << "1";
-    QTest::newRow("down at row 2 lowers the row") << 2 << int(QAbstractSlider::SliderSingleStepAdd)
-                                                  << " 1";
+    QTest::newRow("up at row 1 raises the row")
+        << 1 << int(QAbstractSlider::SliderSingleStepSub) << " 2";
+    QTest::newRow("up at row 2 does nothing")
+        << 2 << int(QAbstractSlider::SliderSingleStepSub) << "2";
+    QTest::newRow("down at row 1 does nothing")
+        << 1 << int(QAbstractSlider::SliderSingleStepAdd) << "1";
+    QTest::newRow("down at row 2 lowers the row")
+        << 2 << int(QAbstractSlider::SliderSingleStepAdd) << " 1";
   }
 
   void spinnerArrows() {
@@ -198,7 +199,8 @@ class EntryTest : public QObject {
 
   void focusColours_data() {
     QTest::addColumn<QString>("field");
-    for (const char* f : {"txtCurrentRow", "txtCurrentCol", "txtValue", "txtNumOfRow", "txtNumOfCol"})
+    for (const char* f :
+         {"txtCurrentRow", "txtCurrentCol", "txtValue", "txtNumOfRow", "txtNumOfCol"})
       QTest::newRow(f) << f;
   }
 
@@ -255,9 +257,9 @@ class EntryTest : public QObject {
   void enterPressesOkExceptOnAnotherButton_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<bool>("okRuns");
-    for (const char* name : {"OptA", "OptB", "txtCurrentRow", "txtCurrentCol", "txtValue",
-                             "txtNumOfRow", "txtNumOfCol", "txtAMatrix", "txtBMatrix",
-                             "txtXMatrix", "VScrollRow", "cmdEnterValue"})
+    for (const char* name :
+         {"OptA", "OptB", "txtCurrentRow", "txtCurrentCol", "txtValue", "txtNumOfRow",
+          "txtNumOfCol", "txtAMatrix", "txtBMatrix", "txtXMatrix", "VScrollRow", "cmdEnterValue"})
       QTest::newRow(name) << name << true;
     QTest::newRow("cmdEvaluate") << "cmdEvaluate" << false;
   }
@@ -281,15 +283,21 @@ class EntryTest : public QObject {
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("col");
     QTest::addColumn<QString>("message");
-    QTest::newRow("row 0.4") << false << "0.4" << " 1"
+    QTest::newRow("row 0.4") << false << "0.4"
+                             << " 1"
                              << "The row 0.4 names no cell: enter a row from 1 to 2.";
-    QTest::newRow("row 0.5 rounds to 0") << false << ".5" << " 1"
+    QTest::newRow("row 0.5 rounds to 0") << false << ".5"
+                                         << " 1"
                                          << "The row .5 names no cell: enter a row from 1 to 2.";
-    QTest::newRow("column 0.4") << false << " 1" << "0.4"
+    QTest::newRow("column 0.4") << false << " 1"
+                                << "0.4"
                                 << "The column 0.4 names no cell: enter a column from 1 to 2.";
-    QTest::newRow("B row 0.4") << true << "0.4" << " 1"
+    QTest::newRow("B row 0.4") << true << "0.4"
+                               << " 1"
                                << "The row 0.4 names no cell: enter a row from 1 to 2.";
-    QTest::newRow("B ignores the column") << true << " 1" << "0.4" << "";
+    QTest::newRow("B ignores the column") << true << " 1"
+                                          << "0.4"
+                                          << "";
   }
 
   void positionNamingNoCellIsRefused() {

@@ -41,10 +41,10 @@ std::optional<QString> ShowOpen(UserDialogs& dialogs, QWidget* parent, const QSt
     settings.fileName = *chosen;
     const QFileInfo info(*chosen);
     if (info.isFile()) return chosen;
-    dialogs.MessageBox(parent,
-                       QDir::toNativeSeparators(*chosen) +
-                           "\nFile not found.\nCheck the file name and try again.",
-                       MB_OK | MB_ICONEXCLAMATION, kOpenTitle);
+    dialogs.MessageBox(
+        parent,
+        QDir::toNativeSeparators(*chosen) + "\nFile not found.\nCheck the file name and try again.",
+        MB_OK | MB_ICONEXCLAMATION, kOpenTitle);
   }
 }
 

@@ -8,12 +8,26 @@
 
 namespace velna::ui {
 
-inline QIcon WindowIcon() { return QIcon(QStringLiteral(":/velna/icon.png")); }
-inline QPixmap Picture1() { return QPixmap(QStringLiteral(":/velna/floppy.png")); }   // Save
-inline QPixmap Picture2() { return QPixmap(QStringLiteral(":/velna/cross.png")); }    // Exit
-inline QPixmap Picture3() { return QPixmap(QStringLiteral(":/velna/about.png")); }    // About
-inline QPixmap Picture4() { return QPixmap(QStringLiteral(":/velna/restore.png")); }  // Restore
-inline QPixmap Picture5() { return QPixmap(QStringLiteral(":/velna/folder.png")); }   // Open
-inline QPixmap Picture6() { return QPixmap(QStringLiteral(":/velna/book.png")); }     // How to use
+inline QIcon WindowIcon() {
+  return QIcon(QStringLiteral(":/velna/icon.png"));
+}
+inline QPixmap Picture1() {
+  return QPixmap(QStringLiteral(":/velna/floppy.png"));
+}  // Save
+inline QPixmap Picture2() {
+  return QPixmap(QStringLiteral(":/velna/cross.png"));
+}  // Exit
+inline QPixmap Picture3() {
+  return QPixmap(QStringLiteral(":/velna/about.png"));
+}  // About
+inline QPixmap Picture4() {
+  return QPixmap(QStringLiteral(":/velna/restore.png"));
+}  // Restore
+inline QPixmap Picture5() {
+  return QPixmap(QStringLiteral(":/velna/folder.png"));
+}  // Open
+inline QPixmap Picture6() {
+  return QPixmap(QStringLiteral(":/velna/book.png"));
+}  // How to use
 
 }  // namespace velna::ui

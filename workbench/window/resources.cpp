@@ -4,7 +4,9 @@
 
 #include "resources.h"
 
-static void InitVelnaResources() { Q_INIT_RESOURCE(velna); }
+static void InitVelnaResources() {
+  Q_INIT_RESOURCE(velna);
+}
 
 namespace velna::ui {
 

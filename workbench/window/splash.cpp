@@ -13,7 +13,8 @@
 namespace velna::ui {
 
 Splash::Splash(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), progress_(new QProgressBar(this)),
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
+      progress_(new QProgressBar(this)),
       art_((InitResources(), QPixmap(":/velna/splash.png"))) {
   setObjectName("Splash");
   setFixedSize(TwipsToPixels(6090), TwipsToPixels(5640));

@@ -37,8 +37,8 @@ class ObservingClock final : public Clock {
     Splash* s = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* splash = qobject_cast<Splash*>(w)) s = splash;
-    seen.push_back({s ? s->Progress()->value() : -1, main && main->isVisible(),
-                    s && s->isEnabled(), s && s->cursor().shape() == Qt::WaitCursor});
+    seen.push_back({s ? s->Progress()->value() : -1, main && main->isVisible(), s && s->isEnabled(),
+                    s && s->cursor().shape() == Qt::WaitCursor});
     return now += 0.25;
   }
   QWidget* main = nullptr;
@@ -78,7 +78,7 @@ class StartupTest : public QObject {
     }
     QCOMPARE(progress, (std::vector<int>{1, 11, 21, 31, 41, 51, 61, 71, 81, 91, 91}));
     QVERIFY(w.isVisible());
-    QVERIFY(!w.SplashWindow());  // unloaded
+    QVERIFY(!w.SplashWindow());            // unloaded
     QVERIFY(!w.mnuOpen->icon().isNull());  // bitmaps set last
   }
 
@@ -122,35 +122,73 @@ class StartupTest : public QObject {
     const QString position =
         "Change Entry Position By Clicking On Arror Beside Entry Text Box or Just Enter A Value "
         "in the Entry Box";
-    QTest::newRow("Label9") << "Label9" << "VELNA ELIMINATION METHOD" << "";
-    QTest::newRow("Label1") << "Label1" << "Number of Rows" << "";
-    QTest::newRow("txtNumOfRow") << "txtNumOfRow" << "2"
+    QTest::newRow("Label9") << "Label9"
+                            << "VELNA ELIMINATION METHOD"
+                            << "";
+    QTest::newRow("Label1") << "Label1"
+                            << "Number of Rows"
+                            << "";
+    QTest::newRow("txtNumOfRow") << "txtNumOfRow"
+                                 << "2"
                                  << "Change the number of rows (minimum 1 row)";
-    QTest::newRow("Label2") << "Label2" << "Number of Columns" << "";
-    QTest::newRow("txtNumOfCol") << "txtNumOfCol" << "2"
+    QTest::newRow("Label2") << "Label2"
+                            << "Number of Columns"
+                            << "";
+    QTest::newRow("txtNumOfCol") << "txtNumOfCol"
+                                 << "2"
                                  << "Change The Number of Columns (minimum 1 column)";
-    QTest::newRow("OptA") << "OptA" << "A Matix" << "Select Matrix A";
-    QTest::newRow("OptB") << "OptB" << "B Matrix" << "Select Matrix B";
-    QTest::newRow("Label3") << "Label3" << "Row" << "";
-    QTest::newRow("txtCurrentRow") << "txtCurrentRow" << " 1" << position;
-    QTest::newRow("Label4") << "Label4" << "Column" << "";
-    QTest::newRow("txtCurrentCol") << "txtCurrentCol" << " 1" << position;
-    QTest::newRow("Label6") << "Label6" << "Value" << "";
-    QTest::newRow("txtValue") << "txtValue" << ""
+    QTest::newRow("OptA") << "OptA"
+                          << "A Matix"
+                          << "Select Matrix A";
+    QTest::newRow("OptB") << "OptB"
+                          << "B Matrix"
+                          << "Select Matrix B";
+    QTest::newRow("Label3") << "Label3"
+                            << "Row"
+                            << "";
+    QTest::newRow("txtCurrentRow") << "txtCurrentRow"
+                                   << " 1" << position;
+    QTest::newRow("Label4") << "Label4"
+                            << "Column"
+                            << "";
+    QTest::newRow("txtCurrentCol") << "txtCurrentCol"
+                                   << " 1" << position;
+    QTest::newRow("Label6") << "Label6"
+                            << "Value"
+                            << "";
+    QTest::newRow("txtValue") << "txtValue"
+                              << ""
                               << "Enter A Value then Press Ok or Press Enter. Row and Columns "
                                  "will automatically be increased";
-    QTest::newRow("cmdEnterValue") << "cmdEnterValue" << "&Ok"
+    QTest::newRow("cmdEnterValue") << "cmdEnterValue"
+                                   << "&Ok"
                                    << "Click This if you are satisfied with the input values.";
-    QTest::newRow("Label5(0)") << "Label5(0)" << "Matrix A" << "";
-    QTest::newRow("Label5(1)") << "Label5(1)" << "Matrix X" << "";
-    QTest::newRow("Label5(2)") << "Label5(2)" << "Matrix B" << "";
-    QTest::newRow("Label7(0)") << "Label7(0)" << "X" << "";
-    QTest::newRow("Label7(1)") << "Label7(1)" << "=" << "";
-    QTest::newRow("txtAMatrix") << "txtAMatrix" << "" << "This is Matrix A";
-    QTest::newRow("txtXMatrix") << "txtXMatrix" << ""
+    QTest::newRow("Label5(0)") << "Label5(0)"
+                               << "Matrix A"
+                               << "";
+    QTest::newRow("Label5(1)") << "Label5(1)"
+                               << "Matrix X"
+                               << "";
+    QTest::newRow("Label5(2)") << "Label5(2)"
+                               << "Matrix B"
+                               << "";
+    QTest::newRow("Label7(0)") << "Label7(0)"
+                               << "X"
+                               << "";
+    QTest::newRow("Label7(1)") << "Label7(1)"
+                               << "="
+                               << "";
+    QTest::newRow("txtAMatrix") << "txtAMatrix"
+                                << ""
+                                << "This is Matrix A";
+    QTest::newRow("txtXMatrix") << "txtXMatrix"
+                                << ""
                                 << "This is Matix X - the unknowns that you want to obtain.";
-    QTest::newRow("txtBMatrix") << "txtBMatrix" << "" << "This is MAtrix B";
-    QTest::newRow("cmdEvaluate") << "cmdEvaluate" << "&Solve"
+    QTest::newRow("txtBMatrix") << "txtBMatrix"
+                                << ""
+                                << "This is MAtrix B";
+    QTest::newRow("cmdEvaluate") << "cmdEvaluate"
+                                 << "&Solve"
                                  << "Click this to solve the equation(s).";
   }
 
@@ -209,10 +247,10 @@ class StartupTest : public QObject {
 
   void focusOrderFollowsTheDesign() {
     Workbench w;
-    const QStringList expected = {
-        "OptA",       "OptB",        "txtCurrentRow", "txtCurrentCol", "txtValue",
-        "cmdEvaluate", "txtNumOfRow", "txtNumOfCol",   "txtAMatrix",    "txtBMatrix",
-        "VScrollRow",  "txtXMatrix",  "VScrollCol",    "cmdEnterValue", "OptA"};
+    const QStringList expected = {"OptA",       "OptB",          "txtCurrentRow", "txtCurrentCol",
+                                  "txtValue",   "cmdEvaluate",   "txtNumOfRow",   "txtNumOfCol",
+                                  "txtAMatrix", "txtBMatrix",    "VScrollRow",    "txtXMatrix",
+                                  "VScrollCol", "cmdEnterValue", "OptA"};
     QStringList seen;
     QWidget* at = w->OptA;
     for (int i = 0; i < expected.size(); ++i) {
@@ -285,13 +323,13 @@ class StartupTest : public QObject {
     QTest::addColumn<QSizeF>("screen");
     QTest::addColumn<QSizeF>("window");
     QTest::addColumn<QPoint>("topLeft");
-    QTest::newRow("800x600 screen") << QSizeF(12000, 9000) << QSizeF(6630, 5700)
-                                    << QPoint(2685, 1650);
+    QTest::newRow("800x600 screen")
+        << QSizeF(12000, 9000) << QSizeF(6630, 5700) << QPoint(2685, 1650);
     QTest::newRow("odd difference truncates") << QSizeF(1005, 7) << QSizeF(0, 0) << QPoint(502, 3);
     QTest::newRow("half rounds to even, down") << QSizeF(4.5, 6.5) << QSizeF(0, 0) << QPoint(2, 3);
     QTest::newRow("half rounds to even, up") << QSizeF(5.5, 7.5) << QSizeF(0, 0) << QPoint(3, 4);
-    QTest::newRow("window larger than screen") << QSizeF(100, 100) << QSizeF(105, 107)
-                                               << QPoint(-2, -3);
+    QTest::newRow("window larger than screen")
+        << QSizeF(100, 100) << QSizeF(105, 107) << QPoint(-2, -3);
   }
 
   void centring() {

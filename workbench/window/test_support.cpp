@@ -44,7 +44,9 @@ Workbench::~Workbench() {
   QDir::setCurrent(previousFolder);
 }
 
-void Type(QWidget* widget, const QString& text) { QTest::keyClicks(widget, text); }
+void Type(QWidget* widget, const QString& text) {
+  QTest::keyClicks(widget, text);
+}
 
 void Enter(Velna& w, const QString& value) {
   w.txtValue->setText(value);

@@ -44,7 +44,7 @@ class ScriptedDialogs final : public UserDialogs {
   std::optional<QString> AskFileName(QWidget* parent, FileDialogKind kind,
                                      const FileDialogSettings& settings) override;
 
-  std::deque<int> buttons;                        // IDOK when empty
+  std::deque<int> buttons;        // IDOK when empty
   std::deque<QString> fileNames;  // an empty name, or none left: cancelled
   std::vector<Message> messages;
   std::vector<FileRequest> fileRequests;

@@ -13,13 +13,19 @@
 
 namespace velna::ui {
 
-inline double Number(const QString& text) { return LeadingNumber(text.toLatin1().toStdString()); }
-inline double Number(const QLineEdit* field) { return Number(field->text()); }
+inline double Number(const QString& text) {
+  return LeadingNumber(text.toLatin1().toStdString());
+}
+inline double Number(const QLineEdit* field) {
+  return Number(field->text());
+}
 
 inline QString Text(const std::string& s) {
   return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
-inline QString SignedText(double number) { return Text(SignedNumberText(number)); }
+inline QString SignedText(double number) {
+  return Text(SignedNumberText(number));
+}
 
 // A text assigned by a handler leaves the caret at the start, so keys typed
 // next go in front of it (typing "abc" into a clamped box keeps "1"). An

@@ -18,20 +18,26 @@ double PrimaryDpi() {
 
 }  // namespace
 
-double TwipsPerPixel(double logicalDpi) { return 1440.0 / logicalDpi; }
+double TwipsPerPixel(double logicalDpi) {
+  return 1440.0 / logicalDpi;
+}
 
 int TwipsToPixels(double twips) {
   return static_cast<int>(std::lround(twips / TwipsPerPixel(PrimaryDpi())));
 }
 
-double PixelsToTwips(int pixels) { return pixels * TwipsPerPixel(PrimaryDpi()); }
+double PixelsToTwips(int pixels) {
+  return pixels * TwipsPerPixel(PrimaryDpi());
+}
 
 QRect TwipsRect(double left, double top, double width, double height) {
   return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
                TwipsToPixels(height));
 }
 
-double RoundHalfEven(double value) { return std::nearbyint(value); }
+double RoundHalfEven(double value) {
+  return std::nearbyint(value);
+}
 
 QPoint CentredTopLeftTwips(double screenWidth, double screenHeight, double windowWidth,
                            double windowHeight) {

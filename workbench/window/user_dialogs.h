@@ -41,8 +41,7 @@ class UserDialogs {
  public:
   virtual ~UserDialogs() = default;
   // Shows a modal message box and returns the button pressed (IDOK ...).
-  virtual int MessageBox(QWidget* parent, const QString& text, int style,
-                         const QString& title) = 0;
+  virtual int MessageBox(QWidget* parent, const QString& text, int style, const QString& title) = 0;
   // The full path the user chose, or nothing when the dialog was cancelled.
   // The checks of existing and missing files are made by the caller.
   virtual std::optional<QString> AskFileName(QWidget* parent, FileDialogKind kind,

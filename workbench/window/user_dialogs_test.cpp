@@ -52,9 +52,9 @@ class UserDialogsTest : public QObject {
     QTest::addColumn<int>("answer");  // Enter presses the default
     QTest::newRow("OK, no icon") << MB_OK << QStringList{"OK"} << int(QMessageBox::NoIcon) << "OK"
                                  << IDOK;
-    QTest::newRow("save prompt 276") << (MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2)
-                                     << QStringList{"Yes", "No"} << int(QMessageBox::Critical)
-                                     << "No" << IDNO;
+    QTest::newRow("save prompt 276")
+        << (MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2) << QStringList{"Yes", "No"}
+        << int(QMessageBox::Critical) << "No" << IDNO;
     QTest::newRow("yes/no question") << (MB_YESNO | MB_ICONQUESTION) << QStringList{"Yes", "No"}
                                      << int(QMessageBox::Question) << "Yes" << IDYES;
     QTest::newRow("exclamation") << (MB_OK | MB_ICONEXCLAMATION) << QStringList{"OK"}
@@ -114,7 +114,8 @@ class UserDialogsTest : public QObject {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("mode");
-    QTest::newRow("save") << int(FileDialogKind::Save) << "Save Matrix" << int(QFileDialog::AnyFile);
+    QTest::newRow("save") << int(FileDialogKind::Save) << "Save Matrix"
+                          << int(QFileDialog::AnyFile);
     QTest::newRow("open") << int(FileDialogKind::Open) << "Open Velna File"
                           << int(QFileDialog::ExistingFile);
   }
@@ -155,7 +156,8 @@ class UserDialogsTest : public QObject {
   void cancelledFileDialogGivesNothing() {
     WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     QtUserDialogs dialogs;
-    QVERIFY(!dialogs.AskFileName(nullptr, FileDialogKind::Open, {"Open Velna File", kOpenFilter, ""}));
+    QVERIFY(
+        !dialogs.AskFileName(nullptr, FileDialogKind::Open, {"Open Velna File", kOpenFilter, ""}));
   }
 };
 

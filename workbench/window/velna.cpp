@@ -15,10 +15,10 @@
 #include "matrix_box.h"
 #include "pictures.h"
 #include "platform_layer.h"
+#include "resources.h"
 #include "splash.h"
 #include "twips.h"
 #include "user_dialogs.h"
-#include "resources.h"
 #include "wait.h"
 
 namespace velna::ui {
@@ -43,7 +43,9 @@ Velna::Velna(VelnaServices services, QWidget* parent) : QMainWindow(parent) {
   OptA->setFocus();
 }
 
-Velna::~Velna() { UnloadSplash(); }
+Velna::~Velna() {
+  UnloadSplash();
+}
 
 void Velna::BuildMenus() {
   QMenuBar* bar = menuBar();
@@ -119,7 +121,9 @@ Splash* Velna::LoadSplash() {
   return splash_;
 }
 
-void Velna::UnloadSplash() { delete splash_.data(); }
+void Velna::UnloadSplash() {
+  delete splash_.data();
+}
 
 void Velna::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
@@ -143,13 +147,15 @@ void Velna::ShowError(const QString& text, const QString& title) {
 
 namespace {
 
-bool IsEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+bool IsEnter(const QKeyEvent* k) {
+  return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
 
 // Keys that type no character: they still scroll and select in a matrix box.
 bool TypesCharacter(const QKeyEvent* k) {
   if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;
-  const bool ctrlLetter = (k->modifiers() & Qt::ControlModifier) && k->key() >= Qt::Key_A &&
-                          k->key() <= Qt::Key_Z;
+  const bool ctrlLetter =
+      (k->modifiers() & Qt::ControlModifier) && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z;
   return ctrlLetter || !k->text().isEmpty();
 }
 
@@ -191,7 +197,8 @@ bool Velna::eventFilter(QObject* watched, QEvent* event) {
       if (field) SetBackground(field, Qt::white);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -123,8 +123,12 @@ void Clamp(QLineEdit* position, const QLineEdit* count) {
 
 }  // namespace
 
-void Velna::txtCurrentRow_Change() { Clamp(txtCurrentRow, txtNumOfRow); }
-void Velna::txtCurrentCol_Change() { Clamp(txtCurrentCol, txtNumOfCol); }
+void Velna::txtCurrentRow_Change() {
+  Clamp(txtCurrentRow, txtNumOfRow);
+}
+void Velna::txtCurrentCol_Change() {
+  Clamp(txtCurrentCol, txtNumOfCol);
+}
 void Velna::VScrollRow_Change() {
   Assign(txtCurrentRow, SignedText(std::abs(VScrollRow->value())));
 }

@@ -59,8 +59,8 @@ class Client : public QWidget {
       p.setPen(Qt::white);
       p.drawLine(pt(x3, y2), pt(x4, y2));
     };
-    etched(105, 795, 6510, 105, 810, 6465);     // Line3(1), Line4(1)
-    etched(285, 1290, 5580, 285, 1305, 5595);   // Line3(0), Line4(0)
+    etched(105, 795, 6510, 105, 810, 6465);    // Line3(1), Line4(1)
+    etched(285, 1290, 5580, 285, 1305, 5595);  // Line3(0), Line4(0)
     p.setPen(Qt::black);
     p.drawLine(pt(-90, 3810), pt(4920, 3810));  // Line1
     p.drawLine(pt(210, 3405), pt(210, 3705));   // Line2(0..2)
@@ -114,8 +114,8 @@ QScrollBar* Spinner(QWidget* parent, const char* name, double left, double top) 
   return s;
 }
 
-MatrixBox* MatrixText(QWidget* parent, const char* name, const char* tip, double left,
-                      double width, bool horizontalBar) {
+MatrixBox* MatrixText(QWidget* parent, const char* name, const char* tip, double left, double width,
+                      bool horizontalBar) {
   auto* b = Place(new MatrixBox(parent), name, left, 3690, width, 1695);
   b->setToolTip(tip);
   b->setHorizontalScrollBarPolicy(horizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -181,9 +181,9 @@ QWidget* BuildControls(QWidget* parent, VelnaControls& c) {
   c.Label5[2] = FontLabel(client, "Label5(2)", "Matrix B", 4680, 3405, 1005, 255, 12, true);
   c.txtAMatrix = MatrixText(client, "txtAMatrix", "This is Matrix A", 75, 2055, true);
   c.Label7[0] = FontLabel(client, "Label7(0)", "X", 2205, 4215, 330, 375, 18, false);
-  c.txtXMatrix = MatrixText(client, "txtXMatrix",
-                            "This is Matix X - the unknowns that you want to obtain.", 2520, 1575,
-                            false);
+  c.txtXMatrix =
+      MatrixText(client, "txtXMatrix", "This is Matix X - the unknowns that you want to obtain.",
+                 2520, 1575, false);
   c.Label7[1] = FontLabel(client, "Label7(1)", "=", 4140, 4215, 330, 375, 24, false);
   c.txtBMatrix = MatrixText(client, "txtBMatrix", "This is MAtrix B", 4515, 1155, false);
   c.cmdEvaluate = Place(new QPushButton("&Solve", client), "cmdEvaluate", 5745, 4305, 825, 405);

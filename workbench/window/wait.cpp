@@ -13,10 +13,11 @@ double SteadyClock::Seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void YieldToEventLoop() { QCoreApplication::processEvents(); }
+void YieldToEventLoop() {
+  QCoreApplication::processEvents();
+}
 
-void WaitSeconds(float seconds, Clock& clock, QWidget* splash,
-                 const std::function<void()>& yield) {
+void WaitSeconds(float seconds, Clock& clock, QWidget* splash, const std::function<void()>& yield) {
   const double start = clock.Seconds();
   while (clock.Seconds() - start < static_cast<double>(seconds)) {
     if (splash) splash->setCursor(Qt::WaitCursor);

@@ -1,13 +1,13 @@
 // Draws the workbench's pictures (window icon, logo, splash art and the six
 // menu bitmaps) with QPainter and writes them as PNGs into the folder given
 // on the command line. The PNGs are committed; run this only to redraw them.
+#include <QtCore/QDir>
 #include <QtGui/QFont>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtCore/QDir>
 
 #include <cstdio>
 #include <functional>
@@ -35,10 +35,14 @@ void Emblem(QPainter& p, QRectF r, const QColor& ink) {
   pen.setCapStyle(Qt::FlatCap);
   p.setPen(pen);
   const double t = w * 0.18;
-  p.drawPolyline(QPolygonF{{r.left() + t, r.top()}, {r.left(), r.top()}, {r.left(), r.bottom()},
+  p.drawPolyline(QPolygonF{{r.left() + t, r.top()},
+                           {r.left(), r.top()},
+                           {r.left(), r.bottom()},
                            {r.left() + t, r.bottom()}});
-  p.drawPolyline(QPolygonF{{r.right() - t, r.top()}, {r.right(), r.top()},
-                           {r.right(), r.bottom()}, {r.right() - t, r.bottom()}});
+  p.drawPolyline(QPolygonF{{r.right() - t, r.top()},
+                           {r.right(), r.top()},
+                           {r.right(), r.bottom()},
+                           {r.right() - t, r.bottom()}});
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(200, 0, 0));
   for (int i = 0; i < 3; ++i) {
@@ -206,9 +210,9 @@ int main(int argc, char** argv) {
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
   const std::pair<const char*, QImage> pictures[] = {
-      {"icon.png", Icon()},           {"logo.png", Logo()},     {"splash.png", SplashArt()},
-      {"floppy.png", Floppy()},       {"cross.png", Cross()},   {"about.png", FigureAndText()},
-      {"restore.png", TwoWindows()},  {"folder.png", Folder()}, {"book.png", Book()},
+      {"icon.png", Icon()},          {"logo.png", Logo()},     {"splash.png", SplashArt()},
+      {"floppy.png", Floppy()},      {"cross.png", Cross()},   {"about.png", FigureAndText()},
+      {"restore.png", TwoWindows()}, {"folder.png", Folder()}, {"book.png", Book()},
   };
   for (const auto& [name, image] : pictures) {
     if (!image.save(out.filePath(name))) {
