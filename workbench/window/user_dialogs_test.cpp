@@ -37,6 +37,13 @@ class UserDialogsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The file dialog keeps its history in the user's settings: point them here.
+  void initTestCase() {
+    QVERIFY(home_.isValid());
+    qputenv("HOME", home_.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home_.path().toLocal8Bit());
+  }
+
   void nameFilters() {
     QCOMPARE(NameFilters(kSaveFilter),
              (QStringList{"All Files (*.*) (*)", "Text File (*.txt) (*.txt)",
@@ -159,6 +166,8 @@ class UserDialogsTest : public QObject {
     QVERIFY(
         !dialogs.AskFileName(nullptr, FileDialogKind::Open, {"Open Velna File", kOpenFilter, ""}));
   }
+ private:
+  QTemporaryDir home_;
 };
 
 QTEST_MAIN(UserDialogsTest)
