@@ -11,6 +11,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionSlider>
 
 #include "matrix_box.h"
 #include "test_support.h"
@@ -165,6 +167,27 @@ class EntryTest : public QObject {
     w->txtCurrentRow->setText(QString::number(startRow));  // unchanged unless the spinner moves
     w->VScrollRow->triggerAction(QAbstractSlider::SliderAction(action));
     QCOMPARE(w->txtCurrentRow->text(), shown);
+  }
+
+  void spinnerArrowsClickedWithTheMouse() {
+    Workbench w;
+    QScrollBar* bar = w->VScrollRow;
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const auto arrow = [&](QStyle::SubControl part) {
+      return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
+    };
+    QTest::mouseClick(bar, Qt::LeftButton, {}, arrow(QStyle::SC_ScrollBarSubLine));
+    QCOMPARE(w->txtCurrentRow->text(), QString(" 2"));  // the upper arrow raises the row
+    option.sliderPosition = option.sliderValue = bar->value();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, arrow(QStyle::SC_ScrollBarAddLine));
+    QCOMPARE(w->txtCurrentRow->text(), QString(" 1"));
   }
 
   void typedPositionDoesNotMoveItsSpinner() {

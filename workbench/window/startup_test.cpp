@@ -2,6 +2,7 @@
 // state of every control when the window first shows, the menus, the
 // centring formula and the splash.
 #include <QtGui/QAction>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -355,6 +356,14 @@ class StartupTest : public QObject {
     const QPoint s = CentredTopLeftTwips(PixelsToTwips(screen.width()),
                                          PixelsToTwips(screen.height()), 6090, 5640);
     QCOMPARE(splash.pos(), QPoint(TwipsToPixels(s.x()), TwipsToPixels(s.y())));
+  }
+
+  void splashIsKeptAboveItsOwner() {
+    QWidget owner;
+    Splash splash;
+    SetWindowOwner(&splash, &owner);
+    QVERIFY(splash.windowHandle());
+    QCOMPARE(splash.windowHandle()->transientParent(), owner.windowHandle());
   }
 
   void enabledSplashHidesOnClick() {
