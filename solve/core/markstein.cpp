@@ -1,6 +1,8 @@
 #include "solve/core/markstein.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -11,12 +13,17 @@ namespace solve {
 MarksteinDivisor PrepareDivisor(double e) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   MarksteinDivisor d{e, 1.0 / e, kInf, 0.0};
-  if (!std::isfinite(e) || std::fpclassify(d.y) != FP_NORMAL) return d;
+  // Both e and y must be normal numbers (exponent field neither 0 nor 2047).
+  const int fieldE = static_cast<int>((std::bit_cast<std::uint64_t>(e) >> 52) & 0x7ff);
+  const int fieldY = static_cast<int>((std::bit_cast<std::uint64_t>(d.y) >> 52) & 0x7ff);
+  if (fieldE == 0 || fieldE == 0x7ff || fieldY == 0 || fieldY == 0x7ff) return d;
   // 2^E <= |y| < 2^(E+1), so |a| >= 2^(-1020-E) gives |a*y| >= 2^-1020 and
   // |a| < 2^(1020-E) gives |a*y| < 2^1021; RN keeps both bounds for q0.
-  const int E = std::ilogb(d.y);
-  d.lo = std::ldexp(1.0, std::max(-960, -1020 - E));
-  d.hi = std::ldexp(1.0, 1020 - E);  // inf when E is very negative: still excludes inf
+  // This runs once per row and step, so the powers of two are built from bits.
+  const int E = fieldY - 1023;
+  const auto power = [](int k) { return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52); };
+  d.lo = power(std::max(-960, -1020 - E));
+  d.hi = 1020 - E > 1023 ? kInf : power(1020 - E);
   return d;
 }
 

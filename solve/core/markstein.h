@@ -12,7 +12,7 @@
 // FMA computes it without error, and q = RN(q0 + r * y) is RN(a/e). The proof
 // needs every quantity to be a normal number with no overflow, and r's
 // exactness needs the product grid ulp(q0) * ulp(e) not to fall below the
-// subnormal spacing. The guard keeps all of that: y normal, e and a finite,
+// subnormal spacing. The guard keeps all of that: e and y normal, a finite,
 // |a| >= 2^-960, 2^-1020 <= |a * y| < 2^1021. Anything else (zeros included,
 // whose signs the FMA steps would get wrong) takes the real division.
 #pragma once
