@@ -258,6 +258,19 @@ class EntryTest : public QObject {
     QCOMPARE(target->verticalScrollBar()->value(), 0);
   }
 
+  void focusOnTheABoxShowsItsStartAgain() {
+    Workbench w;
+    w->txtNumOfRow->setText("40");
+    Enter(*w, "1");
+    QScrollBar* bar = w->txtAMatrix->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    w->txtAMatrix->horizontalScrollBar()->setValue(w->txtAMatrix->horizontalScrollBar()->maximum());
+    Focus(w->txtAMatrix);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(w->txtAMatrix->horizontalScrollBar()->value(), 0);
+  }
+
   void matrixBoxesDropEveryTypedCharacter() {
     Workbench w;
     Enter(*w, "3");
