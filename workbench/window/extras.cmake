@@ -28,3 +28,6 @@ foreach(name tray_handler scroll_window help_window exit_prompt)
   set_tests_properties(velna_${name}_test PROPERTIES
     LABELS ui ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endforeach()
+
+# The program itself runs with the extras on its main window.
+target_link_libraries(velna-elimination PRIVATE velna_extras)
