@@ -6,8 +6,8 @@
 //   velna::ui::AuthorDetails author = velna::ui::ReadAuthorDetails(settings);
 #pragma once
 
-#include <QSettings>
-#include <QString>
+#include <QtCore/QSettings>
+#include <QtCore/QString>
 
 namespace velna::ui {
 

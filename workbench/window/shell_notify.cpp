@@ -1,7 +1,7 @@
 // Bookkeeping of the icons in the notification area and the Qt tray behind it.
 #include "shell_notify.h"
 
-#include <QWidget>
+#include <QtWidgets/QWidget>
 
 namespace velna::ui {
 

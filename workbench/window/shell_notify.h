@@ -10,9 +10,9 @@
 //   shell.Shell_NotifyIconA(NIM_ADD, MakeIconData(hwnd, 1, kNifAll, WM_MOUSEMOVE, hicon, tip));
 #pragma once
 
-#include <QIcon>
-#include <QString>
-#include <QSystemTrayIcon>
+#include <QtCore/QString>
+#include <QtGui/QIcon>
+#include <QtWidgets/QSystemTrayIcon>
 
 #include <cstdint>
 #include <functional>
