@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "solve/core/number_fast_path.h"
 #include "solve/core/number_syntax.h"
 #include "solve/core/thread_team.h"
 
@@ -21,7 +23,8 @@ constexpr std::size_t kCarryLimit = 1 << 16;
 // Below this a chunk is read and parsed by one member.
 constexpr std::size_t kSplitBytes = 1 << 18;
 
-struct Piece {
+// One per member, on its own cache lines: members append to theirs all the time.
+struct alignas(64) Piece {
   std::size_t begin = 0, end = 0;
   std::vector<double> values;
   bool failed = false;
@@ -57,20 +60,24 @@ long ReadAt(int fd, char* dst, std::size_t size, std::size_t offset) {
 
 // Parses [piece.begin, piece.end) of text; stops at the first failure.
 void ParsePiece(const char* text, Piece& piece) {
-  piece.values.clear();
+  std::vector<double> values = std::move(piece.values);
+  values.clear();
   piece.failed = false;
   std::size_t pos = piece.begin;
   for (;;) {
     while (pos < piece.end && IsNumberSpace(text[pos])) ++pos;
-    if (pos == piece.end) return;
-    const ParsedNumber p = ParseNumber(std::string_view(text + pos, piece.end - pos));
+    if (pos == piece.end) break;
+    const std::string_view rest(text + pos, piece.end - pos);
+    ParsedNumber p;
+    if (!ParseSimpleNumber(rest, &p)) p = ParseNumber(rest);
     if (p.status != NumberStatus::kOk) {
       piece.failed = true;
-      return;
+      break;
     }
-    piece.values.push_back(p.value);
+    values.push_back(p.value);
     pos += p.length;
   }
+  piece.values = std::move(values);
 }
 
 // The first position at or after `from` that follows white space, or `end`.

@@ -58,7 +58,7 @@ RunOutcome RunPipeline(int n, const std::string& matrixFile, const std::string& 
   if (!solved) return Cancelled();
   const DenseVector& x = *solved;
   // Measured against the system as read, not the eliminated copies.
-  const float discrepancy = static_cast<float>(SquaredNorm(Subtract(Multiply(a, x), b)));
+  const float discrepancy = static_cast<float>(SquaredNorm(Subtract(Multiply(a, x, options.threads), b)));
   if (!report(Stage::kEliminating, 1.0)) return Cancelled();
 
   if (!report(Stage::kWriting, 0.0)) return Cancelled();

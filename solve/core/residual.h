@@ -16,6 +16,9 @@ inline constexpr char kMultiplyDimensionError[] =
 // kMultiplyDimensionError to standard output and returns zeros.
 DenseVector Multiply(const DenseMatrix& a, const DenseVector& x);
 
+// The same bits, with the rows shared among `threads` threads (0: all).
+DenseVector Multiply(const DenseMatrix& a, const DenseVector& x, int threads);
+
 // u - v, of u's length; v must be at least as long as u.
 DenseVector Subtract(const DenseVector& u, const DenseVector& v);
 

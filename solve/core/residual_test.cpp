@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "solve/core/residual.h"
@@ -51,6 +53,24 @@ TEST(ResidualTest, MultiplyLengthMismatchWritesTheErrorOnceAndReturnsZeros) {
             "\n Error 1: different dimensions of Matrix and Stolb.\n");
   ASSERT_EQ(y.Length(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(y.Get(i), 0.0);
+}
+
+TEST(MultiplyTest, ThreadedRowsGiveTheSameBits) {
+  std::mt19937_64 rng(8);
+  std::uniform_real_distribution<double> value(-1e3, 1e3);
+  for (int n : {600, 1031}) {
+    DenseMatrix a(n, n);
+    DenseVector x(n);
+    for (int i = 0; i < n; ++i) {
+      x.Set(i, value(rng));
+      for (int j = 0; j < n; ++j) a.Set(i, j, value(rng));
+    }
+    const DenseVector want = Multiply(a, x);
+    for (int threads : {1, 2, 7}) {
+      const DenseVector got = Multiply(a, x, threads);
+      EXPECT_EQ(std::memcmp(got.Data(), want.Data(), sizeof(double) * n), 0) << n << " " << threads;
+    }
+  }
 }
 
 }  // namespace

@@ -47,8 +47,11 @@ std::string SolutionText(const double* values, std::size_t count, int threads) {
   team.Run([&](int member) {
     const std::size_t p = static_cast<std::size_t>(member);
     const std::size_t first = count * p / parts, last = count * (p + 1) / parts;
-    texts[p].reserve((last - first) * 24);
-    for (std::size_t i = first; i < last; ++i) AppendLine(values[i], texts[p]);
+    // Built locally: neighbouring strings share cache lines.
+    std::string text;
+    text.reserve((last - first) * 24);
+    for (std::size_t i = first; i < last; ++i) AppendLine(values[i], text);
+    texts[p] = std::move(text);
   });
   if (parts == 1) return std::move(texts[0]);
   std::size_t total = 0;
