@@ -115,6 +115,9 @@ void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, std::atomic<std
     if (first >= sh.n) return;
     for (std::size_t r = first; r < std::min(sh.n, first + kRows); ++r) {
       double* row = sh.Row(r) + i0;
+      // b(r) and the count live in registers: b's neighbours belong to other
+      // members, and writing it at every step would bounce its cache line.
+      double br = sh.b[r];
       int count = 0;
       for (std::size_t s = 0; s < B; ++s) {
         const double e = row[s];
@@ -122,10 +125,11 @@ void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, std::atomic<std
         const std::size_t lo = sh.whole ? 0 : s + 1;
         const PendingStep step{PrepareDivisor(e), static_cast<int>(s)};
         sh.pending[r * kSteps + static_cast<std::size_t>(count++)] = step;
-        sh.b[r] = sh.b[r] / e - sh.panelQb[s];
+        br = br / e - sh.panelQb[s];
         const PendingStep now{step.divisor, 0};
         kernel::ApplySteps(sh.path, row + lo, B - lo, sh.panelQ.data() + s * B + lo, 0, &now, 1);
       }
+      sh.b[r] = br;
       sh.pendingCount[r] = count;
     }
   }
