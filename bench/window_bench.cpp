@@ -17,14 +17,6 @@
 
 namespace {
 
-class InstantClock final : public velna::ui::Clock {
- public:
-  double Seconds() override { return now_ += 1.0; }
-
- private:
-  double now_ = 0;
-};
-
 // A started window at size 1000 with every cell of A non-zero.
 struct LargeWorkbench {
   LargeWorkbench() : window({&clock, nullptr, [] {}}) {
@@ -34,7 +26,7 @@ struct LargeWorkbench {
     for (int i = 1; i <= 1000; ++i)
       for (int j = 1; j <= 1000; ++j) a(i, j) = -1.0 / (i + j);
   }
-  InstantClock clock;
+  velna::ui::StepClock clock{1.0};
   velna::ui::Velna window;
 };
 

@@ -6,20 +6,10 @@
 #include <vector>
 
 #include "test_temp_dir.h"
+#include "workspace_fixture.h"
 
 namespace velna {
 namespace {
-
-EquationWorkspace Make(int n, const std::vector<double>& a, const std::vector<double>& b) {
-  EquationWorkspace ws;
-  InitWorkspace(ws);
-  ResizeWorkspace(ws, n, n);
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) ws.matA(i, j) = a[(i - 1) * n + (j - 1)];
-    ws.matB(i) = b[i - 1];
-  }
-  return ws;
-}
 
 TEST(OutputToTempFile, WritesBothFilesByteExactAndReturnsWhatTheyHold) {
   const struct {
@@ -55,7 +45,7 @@ TEST(OutputToTempFile, WritesBothFilesByteExactAndReturnsWhatTheyHold) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const EquationWorkspace ws = Make(c.size, c.a, c.b);
+    const EquationWorkspace ws = MakeWorkspace(c.size, c.a, c.b);
     TextFiles files;
     const Result<DisplayTexts> r = OutputToTempFile(ws, c.n, dir.path(), files);
     ASSERT_TRUE(r.ok()) << r.status.message;
@@ -73,14 +63,14 @@ TEST(OutputToTempFile, WritesBothFilesByteExactAndReturnsWhatTheyHold) {
 }
 
 TEST(OutputToTempFile, TwoByTwoSizesInBytes) {
-  const EquationWorkspace ws = Make(2, {1, 2, 3, 4}, {5, 9});
+  const EquationWorkspace ws = MakeWorkspace(2, {1, 2, 3, 4}, {5, 9});
   EXPECT_EQ(MatrixAText(ws, 2).size(), 46u);
   EXPECT_EQ(MatrixBText(ws, 2).size(), 20u);
 }
 
 TEST(OutputToTempFile, FailuresNameThePathAndTheReason) {
   TempDir dir;
-  const EquationWorkspace ws = Make(2, {1, 2, 3, 4}, {5, 9});
+  const EquationWorkspace ws = MakeWorkspace(2, {1, 2, 3, 4}, {5, 9});
   TextFiles files;
 
   const Result<DisplayTexts> noFolder = OutputToTempFile(ws, 2, dir.File("gone"), files);

@@ -10,20 +10,10 @@
 
 #include "solver_kernels.h"
 #include "solver_reference.h"
+#include "workspace_fixture.h"
 
 namespace velna {
 namespace {
-
-EquationWorkspace Make(int n, const std::vector<double>& a, const std::vector<double>& b) {
-  EquationWorkspace ws;
-  InitWorkspace(ws);
-  ResizeWorkspace(ws, n, n);
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) ws.matA(i, j) = a[(i - 1) * n + (j - 1)];
-    ws.matB(i) = b[i - 1];
-  }
-  return ws;
-}
 
 bool SameBits(const double* x, const double* y, std::size_t count) {
   return std::memcmp(x, y, count * sizeof(double)) == 0;
@@ -82,7 +72,7 @@ TEST(EvaluateMatrix, EdgeCasesGiveExactTextsAndX) {
   for (const Case& c : cases) {
     for (auto solve : {EvaluateMatrix, EvaluateMatrixReference}) {
       SCOPED_TRACE(c.name);
-      const EquationWorkspace before = Make(c.n, c.a, c.b);
+      const EquationWorkspace before = MakeWorkspace(c.n, c.a, c.b);
       EquationWorkspace ws = before;
       const EvaluateResult r = solve(ws, c.n);
       EXPECT_EQ(r.ok, c.ok);
@@ -105,7 +95,7 @@ TEST(EvaluateMatrix, EdgeCasesGiveExactTextsAndX) {
 TEST(EvaluateMatrix, TenUnknownsWidenTheIndex) {
   std::vector<double> a(100, 0), b(10);
   for (int i = 0; i < 10; ++i) a[i * 10 + i] = 1, b[i] = i + 1;
-  EquationWorkspace ws = Make(10, a, b);
+  EquationWorkspace ws = MakeWorkspace(10, a, b);
   const EvaluateResult r = EvaluateMatrix(ws, 10);
   ASSERT_TRUE(r.ok);
   EXPECT_NE(r.text.find("X( 9) =  9\r\nX( 10) =  10\r\n"), std::string::npos);
@@ -114,7 +104,7 @@ TEST(EvaluateMatrix, TenUnknownsWidenTheIndex) {
 
 TEST(EvaluateMatrix, RefusesSizesItCannotSolveAndChangesNothing) {
   for (double n : {0.0, -1.0, 2.5, 3.0, kNaN}) {
-    EquationWorkspace ws = Make(2, {1, 2, 3, 4}, {5, 6});
+    EquationWorkspace ws = MakeWorkspace(2, {1, 2, 3, 4}, {5, 6});
     ws.matX(1) = 7;
     const EquationWorkspace before = ws;
     const EvaluateResult r = EvaluateMatrix(ws, n);
@@ -128,7 +118,7 @@ TEST(EvaluateMatrix, RefusesSizesItCannotSolveAndChangesNothing) {
 
 TEST(EvaluateMatrix, LeadingSystemOfALargerWorkspace) {
   // Only the leading n x n system is solved; the rest stays as it was.
-  EquationWorkspace ws = Make(3, {2, 0, 9, 0, 4, 9, 9, 9, 9}, {2, 8, 9});
+  EquationWorkspace ws = MakeWorkspace(3, {2, 0, 9, 0, 4, 9, 9, 9, 9}, {2, 8, 9});
   ws.matX(3) = 5;
   const EvaluateResult r = EvaluateMatrix(ws, 2);
   ASSERT_TRUE(r.ok);
@@ -150,7 +140,7 @@ TEST(EliminateBlocked, FindsAnOverflowOfALaterBlockAfterExchanges) {
     std::vector<double> a1 = a, b1 = b, a2 = a, b2 = b;
     EXPECT_FALSE(detail::EliminateReference(a1.data(), n, b1.data(), n));
     EXPECT_FALSE(detail::EliminateBlocked(a2.data(), n, b2.data(), n));
-    EquationWorkspace ws = Make(n, a, b);
+    EquationWorkspace ws = MakeWorkspace(n, a, b);
     const EvaluateResult r = EvaluateMatrix(ws, n);
     EXPECT_TRUE(r.arithmeticFault);
     for (int i = 1; i <= n; ++i) EXPECT_EQ(ws.matX(i), 0);
@@ -225,7 +215,7 @@ TEST(EliminateBlocked, MatchesTheReferenceBitForBit) {
           (back1 ? backSolved : backFaulted)++;
         }
         // The whole solve through the workspace.
-        EquationWorkspace w1 = Make(n, std::vector<double>(n * n), s.b);
+        EquationWorkspace w1 = MakeWorkspace(n, std::vector<double>(n * n), s.b);
         for (int i = 0; i < n; ++i) {
           for (int j = 0; j < n; ++j) w1.matA(i + 1, j + 1) = s.a[i * s.ld + j];
         }

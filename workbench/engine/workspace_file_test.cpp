@@ -9,21 +9,15 @@
 #include <vector>
 
 #include "test_temp_dir.h"
+#include "workspace_fixture.h"
 
 namespace velna {
 namespace {
 
+// Arguments in the file's own order: A, X, B.
 EquationWorkspace Make(int n, const std::vector<double>& a, const std::vector<double>& x,
                        const std::vector<double>& b) {
-  EquationWorkspace ws;
-  InitWorkspace(ws);
-  ResizeWorkspace(ws, n, n);
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) ws.matA(i, j) = a[(i - 1) * n + (j - 1)];
-    ws.matX(i) = x[i - 1];
-    ws.matB(i) = b[i - 1];
-  }
-  return ws;
+  return MakeWorkspace(n, a, b, x);
 }
 
 bool SameWorkspace(const EquationWorkspace& p, const EquationWorkspace& q) {

@@ -8,11 +8,6 @@
 
 namespace velna::ui::test {
 
-double StepClock::Seconds() {
-  ++readings;
-  return now_ += step_;
-}
-
 int ScriptedDialogs::MessageBox(QWidget*, const QString& text, int style, const QString& title) {
   messages.push_back({text, style, title});
   if (buttons.empty()) return IDOK;

@@ -15,17 +15,7 @@
 
 namespace velna::ui::test {
 
-// Every reading is `step` seconds after the previous one.
-class StepClock final : public Clock {
- public:
-  explicit StepClock(double step = 0.5) : step_(step) {}
-  double Seconds() override;
-  int readings = 0;
-
- private:
-  double step_;
-  double now_ = 0;
-};
+using ui::StepClock;
 
 // Answers message boxes and file dialogs from queues and records each call.
 class ScriptedDialogs final : public UserDialogs {

@@ -23,6 +23,22 @@ class SteadyClock final : public Clock {
   double Seconds() override;
 };
 
+// Every reading is `step` seconds after the previous one: starts the window
+// at once in tests, the screenshot tool and the benchmark.
+class StepClock final : public Clock {
+ public:
+  explicit StepClock(double step = 0.5) : step_(step) {}
+  double Seconds() override {
+    ++readings;
+    return now_ += step_;
+  }
+  int readings = 0;
+
+ private:
+  double step_;
+  double now_ = 0;
+};
+
 // Process pending events once, then return.
 void YieldToEventLoop();
 

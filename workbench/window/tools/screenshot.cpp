@@ -11,26 +11,13 @@
 #include "velna.h"
 #include "wait.h"
 
-namespace {
-
-// Starts the window at once: every reading is a second later.
-class InstantClock final : public velna::ui::Clock {
- public:
-  double Seconds() override { return now_ += 1.0; }
-
- private:
-  double now_ = 0;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
     return 2;
   }
-  InstantClock clock;
+  velna::ui::StepClock clock(1.0);
   velna::ui::Velna w({&clock, nullptr, [] {}});
   w.Load();
   const auto enter = [&](const char* value) {
