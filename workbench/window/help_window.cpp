@@ -51,7 +51,9 @@ Help::Help(QWidget* mainWindow)
   setObjectName("Help");
   setWindowTitle("Help");
   setFixedSize(TwipsToPixels(6030), TwipsToPixels(4620));
-  QFont font("MS Sans Serif");
+  QFont font;
+  // A Windows face; Liberation Sans keeps its widths where it is missing.
+  font.setFamilies({"MS Sans Serif", "Liberation Sans", "DejaVu Sans"});
   font.setPointSizeF(8.25);
   setFont(font);
 

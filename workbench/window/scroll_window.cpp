@@ -31,7 +31,9 @@ Scroll::Scroll(const QString& bannerMessage, std::unique_ptr<BannerTicker> ticke
   QPalette pal = scrollingmsg_->palette();
   pal.setColor(QPalette::Base, QColor(192, 192, 192));
   scrollingmsg_->setPalette(pal);
-  QFont font("MS Sans Serif");
+  QFont font;
+  // A Windows face; Liberation Sans keeps its widths where it is missing.
+  font.setFamilies({"MS Sans Serif", "Liberation Sans", "DejaVu Sans"});
   font.setPointSizeF(8.25);
   scrollingmsg_->setFont(font);
 
