@@ -1,7 +1,9 @@
 // solve_bench: how close Solve's elimination comes to the machine.
 //
 // For n = 1000, 2000, 4000 at one thread and at every hardware thread it
-// prints the kernel's time with these ratios, all measured in this run:
+// times the kernel (Kernel: reciprocal method beside the divider, the
+// default; KernelTrueDivision: vdivpd only), then LAPACK, then prints one
+// Ratios row per kernel row (its time again) with, all measured in this run:
 //   oracle_x    plain algorithm time / kernel time (the plain algorithm is
 //               timed at 1000 and 2000 on one thread; at 4000 it is the 2000
 //               time times 8, by the n^3 cost, and the label says so)
@@ -139,14 +141,25 @@ void BM_Kernel(benchmark::State& state) {
     best = std::min(best, s);
   }
   kernelSeconds[{n, threads, path}] = best;
+}
+
+// No timing of its own: the ratios of one kernel row, from the times above.
+// The LAPACK runs come after all kernel runs, so OpenBLAS's spinning worker
+// threads never share the CPU with the kernel.
+void BM_Ratios(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
+  const int path = static_cast<int>(state.range(2));
+  const double kernel = kernelSeconds[{n, threads, path}];
+  for (auto _ : state) state.SetIterationTime(kernel);
   const double oracle = oracleSeconds.count(n) ? oracleSeconds[n] : oracleSeconds[n / 2] * 8.0;
-  if (!oracleSeconds.count(n)) state.SetLabel("oracle extrapolated from n/2 by n^3");
-  state.counters["oracle_x"] = oracle / best;
-  state.counters["vs_dgesv"] = best / dgesvSeconds[{n, threads}];
+  std::string label = path == 0 ? "reciprocal+divide" : "true division only";
+  if (!oracleSeconds.count(n)) label += "; oracle extrapolated from n/2 by n^3";
+  state.SetLabel(label);
+  state.counters["oracle_x"] = oracle / kernel;
+  state.counters["vs_dgesv"] = kernel / dgesvSeconds[{n, threads}];
   const double bound = std::pow(static_cast<double>(n), 3) / 3.0 / divisionsPerSecond[threads];
-  state.counters["vs_divbound"] = best / bound;
-  if (threads != 1 && kernelSeconds.count({n, 1, path}))
-    state.counters["vs_1thread"] = kernelSeconds[{n, 1, path}] / best;
+  state.counters["vs_divbound"] = kernel / bound;
+  if (threads != 1) state.counters["vs_1thread"] = kernelSeconds[{n, 1, path}] / kernel;
 }
 
 void BM_ReciprocalCheck(benchmark::State& state) {
@@ -222,14 +235,19 @@ void BM_WriteFile(benchmark::State& state) {
 }
 
 void Register() {
-  for (int t : {1, kAll}) benchmark::RegisterBenchmark("DivisionRate", BM_DivisionRate)->Arg(t)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
   for (int n : {1000, 2000}) benchmark::RegisterBenchmark("Oracle", BM_Oracle)->Arg(n)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  for (int t : {1, kAll}) benchmark::RegisterBenchmark("DivisionRate", BM_DivisionRate)->Arg(t)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
   for (int n : {1000, 2000, 4000})
-    for (int t : {1, kAll}) {
-      benchmark::RegisterBenchmark("Dgesv", BM_Dgesv)->Args({n, t})->UseManualTime()->Iterations(n < 4000 || t > 1 ? 3 : 1)->Unit(benchmark::kMillisecond);
+    for (int t : {1, kAll})
       for (int path : {0, 1})
         benchmark::RegisterBenchmark(path == 0 ? "Kernel" : "KernelTrueDivision", BM_Kernel)->Args({n, t, path})->UseManualTime()->Iterations(t > 1 ? 3 : 1)->Unit(benchmark::kMillisecond);
-    }
+  for (int n : {1000, 2000, 4000})
+    for (int t : {1, kAll})
+      benchmark::RegisterBenchmark("Dgesv", BM_Dgesv)->Args({n, t})->UseManualTime()->Iterations(n < 4000 || t > 1 ? 3 : 1)->Unit(benchmark::kMillisecond);
+  for (int n : {1000, 2000, 4000})
+    for (int t : {1, kAll})
+      for (int path : {0, 1})
+        benchmark::RegisterBenchmark("Ratios", BM_Ratios)->Args({n, t, path})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ReciprocalCheck", BM_ReciprocalCheck)->Iterations(1)->Unit(benchmark::kMillisecond);
   for (int digits : {15, 17})
     for (int t : {1, kAll})
