@@ -26,7 +26,8 @@ constexpr std::size_t kSplitBytes = 1 << 18;
 // One per member, on its own cache lines: members append to theirs all the time.
 struct alignas(64) Piece {
   std::size_t begin = 0, end = 0;
-  std::vector<double> values;
+  std::vector<double> values;  // empty for the first piece, which writes directly
+  std::size_t count = 0;
   bool failed = false;
 };
 
@@ -58,15 +59,19 @@ long ReadAt(int fd, char* dst, std::size_t size, std::size_t offset) {
   return static_cast<long>(done);
 }
 
-// Parses [piece.begin, piece.end) of text; stops at the first failure.
-void ParsePiece(const char* text, Piece& piece) {
+// Parses [piece.begin, piece.end) of text; stops at the first failure. The
+// first piece's place in the output is known, so it goes there directly, at
+// most `room` numbers (the rest would never be read); the others are kept
+// until the pieces before them are counted.
+void ParsePiece(const char* text, Piece& piece, double* direct, std::size_t room) {
   std::vector<double> values = std::move(piece.values);
   values.clear();
   piece.failed = false;
+  piece.count = 0;
   std::size_t pos = piece.begin;
   for (;;) {
     while (pos < piece.end && IsNumberSpace(text[pos])) ++pos;
-    if (pos == piece.end) break;
+    if (pos == piece.end || (direct != nullptr && piece.count == room)) break;
     const std::string_view rest(text + pos, piece.end - pos);
     ParsedNumber p;
     if (!ParseSimpleNumber(rest, &p)) p = ParseNumber(rest);
@@ -74,7 +79,12 @@ void ParsePiece(const char* text, Piece& piece) {
       piece.failed = true;
       break;
     }
-    values.push_back(p.value);
+    if (direct != nullptr) {
+      direct[piece.count] = p.value;
+    } else {
+      values.push_back(p.value);
+    }
+    ++piece.count;
     pos += p.length;
   }
   piece.values = std::move(values);
@@ -144,19 +154,19 @@ FastRead ReadNumbersFast(const std::string& path, double* out, std::size_t count
       }
       team.Sync();
       if (state != State::kGoing) return;
-      ParsePiece(buffer.data(), pieces[m]);
+      ParsePiece(buffer.data(), pieces[m], m == 0 ? out + done : nullptr, count - done);
       team.Sync();
       // Each member copies its numbers to their place; beyond `count` nothing is kept.
       std::size_t at = done;
-      for (std::size_t p = 0; p < m; ++p) at += pieces[p].values.size();
-      if (at < count) {
-        const std::size_t take = std::min(count - at, pieces[m].values.size());
+      for (std::size_t p = 0; p < m; ++p) at += pieces[p].count;
+      if (m > 0 && at < count) {
+        const std::size_t take = std::min(count - at, pieces[m].count);
         std::copy_n(pieces[m].values.begin(), take, out + at);
       }
       team.Sync();
       if (m == 0) {
         for (std::size_t p = 0; p < members && state == State::kGoing; ++p) {
-          done += pieces[p].values.size();
+          done += pieces[p].count;
           if (done >= count) state = State::kDone;
           else if (pieces[p].failed) state = State::kSequential;
         }

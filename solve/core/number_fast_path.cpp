@@ -1,5 +1,6 @@
 #include "solve/core/number_fast_path.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -10,7 +11,26 @@ constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// How many of the eight bytes (first character lowest) are digits before the
+// first non-digit. After the xor digits are 0..9; adding 0x76 sets the high
+// bit of every other byte (a carry only leaves a byte that is flagged anyway).
+int LeadingDigits(std::uint64_t v) {
+  const std::uint64_t x = v ^ 0x3030303030303030ULL;
+  const std::uint64_t flags = ((x + 0x7676767676767676ULL) | x) & 0x8080808080808080ULL;
+  return flags == 0 ? 8 : std::countr_zero(flags) / 8;
+}
+
+// Eight digit values 0..9, first digit lowest, as one number.
+std::uint64_t EightDigits(std::uint64_t v) {
+  v = (v * 10) + (v >> 8);
+  return (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+          (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+         32;
+}
 
 }  // namespace
 
@@ -28,23 +48,19 @@ bool ParseSimpleNumber(std::string_view text, ParsedNumber* out) {
   // single loop.
   for (int part = 0; part < 2; ++part) {
     const int before = digits;
-    // Eight digits at a time while they fit (the SWAR test and conversion
-    // used by fast decimal parsers).
-    while (size - n >= 8 && digits <= 11) {
+    // Up to eight digits per load: count the leading digit bytes, then
+    // convert them at once (the SWAR conversion of fast decimal parsers).
+    while (size - n >= 8) {
       std::uint64_t v;
       std::memcpy(&v, p + n, 8);
-      if ((((v & 0xF0F0F0F0F0F0F0F0ULL) | (((v + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) !=
-           0x3333333333333333ULL)) {
-        break;
+      const int k = LeadingDigits(v);
+      if (digits + k > 19) return false;
+      if (k > 0) {
+        w = w * kTens[k] + EightDigits((v - 0x3030303030303030ULL) << (8 * (8 - k)));
+        digits += k;
+        n += static_cast<std::size_t>(k);
       }
-      v -= 0x3030303030303030ULL;
-      v = (v * 10) + (v >> 8);
-      v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-           (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
-          32;
-      w = w * 100000000 + v;
-      digits += 8;
-      n += 8;
+      if (k < 8) break;
     }
     for (; n < size && IsDigit(p[n]); ++n) {
       if (++digits > 19) return false;
