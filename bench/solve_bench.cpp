@@ -45,10 +45,10 @@ namespace {
 const int kAll = static_cast<int>(std::thread::hardware_concurrency());
 
 // Times measured earlier in the run, for the ratios of later rows.
-std::map<int, double> oracleSeconds;                          // n
-std::map<std::pair<int, int>, double> dgesvSeconds;           // n, threads
-std::map<std::tuple<int, int, int>, double> kernelSeconds;    // n, threads, path
-std::map<int, double> divisionsPerSecond;                     // threads
+std::map<int, double> oracleSeconds;                        // n
+std::map<std::pair<int, int>, double> dgesvSeconds;         // n, threads
+std::map<std::tuple<int, int, int>, double> kernelSeconds;  // n, threads, path
+std::map<int, double> divisionsPerSecond;                   // threads
 
 std::vector<double> RandomMatrix(int n, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
@@ -81,7 +81,8 @@ void BM_DivisionRate(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::jthread> team;
-    for (int t = 0; t < threads; ++t) team.emplace_back([&] { benchmark::DoNotOptimize(DivideLoop(rounds)); });
+    for (int t = 0; t < threads; ++t)
+      team.emplace_back([&] { benchmark::DoNotOptimize(DivideLoop(rounds)); });
     team.clear();
     seconds = Seconds(start);
     state.SetIterationTime(seconds);
@@ -169,9 +170,11 @@ void BM_ReciprocalCheck(benchmark::State& state) {
     for (long i = 0; i < 100'000'000; ++i, ++pairs) {
       const std::uint64_t r = rng();
       // Random significands over a wide exponent range, with raw bit patterns mixed in.
-      double a = std::bit_cast<double>((r & 0x800fffffffffffffULL) | ((1023ULL + (r >> 53) % 1500 - 750) << 52));
+      double a = std::bit_cast<double>((r & 0x800fffffffffffffULL) |
+                                       ((1023ULL + (r >> 53) % 1500 - 750) << 52));
       double e = std::bit_cast<double>(rng());
-      if (i % 3 == 0) e = std::ldexp(1.0 + (rng() >> 12) * 0x1p-52, static_cast<int>(rng() % 200) - 100);
+      if (i % 3 == 0)
+        e = std::ldexp(1.0 + (rng() >> 12) * 0x1p-52, static_cast<int>(rng() % 200) - 100);
       const double q = solve::MarksteinQuotient(a, solve::PrepareDivisor(e));
       mismatches += std::bit_cast<std::uint64_t>(q) != std::bit_cast<std::uint64_t>(a / e);
     }
@@ -184,7 +187,9 @@ void BM_ReciprocalCheck(benchmark::State& state) {
 // (as Solve writes numbers) and as %.17g (every digit of a double; these
 // mostly take from_chars rather than the short-number fast path).
 constexpr int kFileN = 3200;
-std::string MatrixPath(int digits) { return "/tmp/solve_bench_matrix" + std::to_string(digits) + ".dat"; }
+std::string MatrixPath(int digits) {
+  return "/tmp/solve_bench_matrix" + std::to_string(digits) + ".dat";
+}
 const char* kColumnPath = "/tmp/solve_bench_column.dat";
 
 void WriteInputFiles(int digits) {
@@ -235,25 +240,58 @@ void BM_WriteFile(benchmark::State& state) {
 }
 
 void Register() {
-  for (int n : {1000, 2000}) benchmark::RegisterBenchmark("Oracle", BM_Oracle)->Arg(n)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-  for (int t : {1, kAll}) benchmark::RegisterBenchmark("DivisionRate", BM_DivisionRate)->Arg(t)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  for (int n : {1000, 2000})
+    benchmark::RegisterBenchmark("Oracle", BM_Oracle)
+        ->Arg(n)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  for (int t : {1, kAll})
+    benchmark::RegisterBenchmark("DivisionRate", BM_DivisionRate)
+        ->Arg(t)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
   for (int n : {1000, 2000, 4000})
     for (int t : {1, kAll})
       for (int path : {0, 1})
-        benchmark::RegisterBenchmark(path == 0 ? "Kernel" : "KernelTrueDivision", BM_Kernel)->Args({n, t, path})->UseManualTime()->Iterations(t > 1 ? 3 : 1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(path == 0 ? "Kernel" : "KernelTrueDivision", BM_Kernel)
+            ->Args({n, t, path})
+            ->UseManualTime()
+            ->Iterations(t > 1 ? 3 : 1)
+            ->Unit(benchmark::kMillisecond);
   for (int n : {1000, 2000, 4000})
     for (int t : {1, kAll})
-      benchmark::RegisterBenchmark("Dgesv", BM_Dgesv)->Args({n, t})->UseManualTime()->Iterations(n < 4000 || t > 1 ? 3 : 1)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("Dgesv", BM_Dgesv)
+          ->Args({n, t})
+          ->UseManualTime()
+          ->Iterations(n < 4000 || t > 1 ? 3 : 1)
+          ->Unit(benchmark::kMillisecond);
   for (int n : {1000, 2000, 4000})
     for (int t : {1, kAll})
       for (int path : {0, 1})
-        benchmark::RegisterBenchmark("Ratios", BM_Ratios)->Args({n, t, path})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ReciprocalCheck", BM_ReciprocalCheck)->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Ratios", BM_Ratios)
+            ->Args({n, t, path})
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ReciprocalCheck", BM_ReciprocalCheck)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   for (int digits : {15, 17})
     for (int t : {1, kAll})
-      benchmark::RegisterBenchmark(digits == 15 ? "ReadMatrixFile200MB_g15" : "ReadMatrixFile200MB_g17", BM_ReadFile)->Args({t, digits})->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+      benchmark::RegisterBenchmark(
+          digits == 15 ? "ReadMatrixFile200MB_g15" : "ReadMatrixFile200MB_g17", BM_ReadFile)
+          ->Args({t, digits})
+          ->Iterations(2)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
   for (int t : {1, kAll})
-    benchmark::RegisterBenchmark("WriteSolution200MB", BM_WriteFile)->Arg(t)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("WriteSolution200MB", BM_WriteFile)
+        ->Arg(t)
+        ->Iterations(2)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 }  // namespace

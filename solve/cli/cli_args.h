@@ -23,7 +23,7 @@ struct CliArgs {
   std::string solutionFile = "solution.dat";
   int threads = 0;        // --threads N; 0: every hardware thread
   bool progress = false;  // --progress: a bar on standard error
-  std::string error;  // for kUsageError: what is wrong, for the user
+  std::string error;      // for kUsageError: what is wrong, for the user
 };
 
 // `args` excludes the program name.

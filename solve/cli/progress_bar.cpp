@@ -8,9 +8,12 @@ namespace {
 
 const char* StageName(Stage stage) {
   switch (stage) {
-    case Stage::kReading: return "reading    ";
-    case Stage::kEliminating: return "eliminating";
-    case Stage::kWriting: return "writing    ";
+    case Stage::kReading:
+      return "reading    ";
+    case Stage::kEliminating:
+      return "eliminating";
+    case Stage::kWriting:
+      return "writing    ";
   }
   return "";
 }
@@ -29,8 +32,12 @@ void ProgressBar::Update(Stage stage, double fraction) {
   constexpr int kWidth = 40;
   const int filled = percent * kWidth / 100;
   out_ << '\r' << StageName(stage) << " [" << std::string(static_cast<std::size_t>(filled), '#')
-       << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << std::string(percent < 10 ? 2 : percent < 100 ? 1 : 0, ' ') << percent << "%"
-       << std::flush;
+       << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] "
+       << std::string(percent < 10    ? 2
+                      : percent < 100 ? 1
+                                      : 0,
+                      ' ')
+       << percent << "%" << std::flush;
   drawn_ = true;
 }
 

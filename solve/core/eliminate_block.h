@@ -24,7 +24,9 @@ inline constexpr std::size_t kGroupWidth = 256;  // columns per trailing work it
 inline constexpr int kGroupRows = 4;             // rows per trailing work item
 inline constexpr std::size_t kChunkWidth = 64;   // columns per pivot-row work item
 
-inline bool ZeroOrNan(double v) { return v == 0.0 || v != v; }
+inline bool ZeroOrNan(double v) {
+  return v == 0.0 || v != v;
+}
 
 struct Shared {
   double* a;

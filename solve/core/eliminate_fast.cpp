@@ -11,12 +11,12 @@
 namespace solve {
 namespace {
 
-using block::Outside;
-using block::Shared;
 using block::kChunkWidth;
 using block::kGroupRows;
 using block::kGroupWidth;
 using block::kSteps;
+using block::Outside;
+using block::Shared;
 using kernel::Path;
 using kernel::PendingStep;
 
@@ -71,9 +71,15 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
   // is honoured so that tests can split even small systems.
   int threads = options.threads > 0 ? std::min(options.threads, size)
                                     : std::min(ResolveThreadCount(0), std::max(1, size / 64));
-  Shared sh{a, b, n, ResolvePath(options.division), options.scope == EliminateScope::kWholeMatrix,
-            std::vector<double>(kSteps * n), std::vector<PendingStep>(n * kSteps),
-            std::vector<int>(n, 0), std::vector<std::atomic<std::size_t>>(3 * (n / kSteps + 1))};
+  Shared sh{a,
+            b,
+            n,
+            ResolvePath(options.division),
+            options.scope == EliminateScope::kWholeMatrix,
+            std::vector<double>(kSteps * n),
+            std::vector<PendingStep>(n * kSteps),
+            std::vector<int>(n, 0),
+            std::vector<std::atomic<std::size_t>>(3 * (n / kSteps + 1))};
   ThreadTeam team(threads);
   std::vector<std::vector<std::size_t>> perms(static_cast<std::size_t>(threads),
                                               std::vector<std::size_t>(n));

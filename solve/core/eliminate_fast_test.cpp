@@ -36,7 +36,8 @@ System MakeSystem(int n, Flavour flavour, std::uint64_t seed) {
   for (double& v : s.a) v = value(rng);
   for (double& v : s.b) v = value(rng);
   switch (flavour) {
-    case Flavour::kDense: break;
+    case Flavour::kDense:
+      break;
     case Flavour::kExchanges:
       // Rows i and i+1 equal up to column i+1 stay equal through the steps
       // before, so step i makes the pivot of step i+1 exactly zero.
@@ -63,7 +64,8 @@ System MakeSystem(int n, Flavour flavour, std::uint64_t seed) {
         const double scale = std::ldexp(1.0, static_cast<int>(rng() % 1400) - 700);
         for (int k = 0; k < n; ++k) at(i, k) *= scale;
       }
-      for (int t = 0; t < n; ++t) at(static_cast<int>(rng() % n), static_cast<int>(rng() % n)) = rng() % 2 ? 0.0 : 3e-320;
+      for (int t = 0; t < n; ++t)
+        at(static_cast<int>(rng() % n), static_cast<int>(rng() % n)) = rng() % 2 ? 0.0 : 3e-320;
       break;
   }
   return s;
@@ -107,7 +109,8 @@ TEST(ForwardEliminateFastTest, MatchesTheReferenceBitForBit) {
         for (int threads : {1, 2, 7})
           for (EliminateScope scope : {EliminateScope::kUpperAndB, EliminateScope::kWholeMatrix}) {
             SCOPED_TRACE("n=" + std::to_string(n) + " flavour=" + std::to_string(int(flavour)) +
-                         " path=" + std::to_string(int(path)) + " threads=" + std::to_string(threads) +
+                         " path=" + std::to_string(int(path)) +
+                         " threads=" + std::to_string(threads) +
                          " whole=" + std::to_string(scope == EliminateScope::kWholeMatrix));
             std::vector<double> a = s.a, b = s.b;
             FastEliminateOptions options;
@@ -175,7 +178,8 @@ TEST(SolveSystemFastTest, UnknownsMatchTheReferenceAtEveryThreadCount) {
     std::vector<double> want(s.n);
     for (int r = s.n - 1; r >= 0; --r) {
       double sum = 0.0;
-      for (int c = r + 1; c < s.n; ++c) sum = want[c] * ea[static_cast<std::size_t>(r) * s.n + c] + sum;
+      for (int c = r + 1; c < s.n; ++c)
+        sum = want[c] * ea[static_cast<std::size_t>(r) * s.n + c] + sum;
       want[r] = (eb[r] - sum) * (1.0 / ea[static_cast<std::size_t>(r) * s.n + r]);
     }
     DenseMatrix a(s.n, s.n);

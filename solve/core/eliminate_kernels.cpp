@@ -41,8 +41,8 @@ SOLVE_TARGET_AVX2 inline void ApplyToVectors(double* seg, const double* q, std::
         const __m256d y = _mm256_set1_pd(d.y);
 #pragma GCC unroll 8
         for (int v = D; v < V; ++v)
-          acc[v] = _mm256_sub_pd(avx2::ReciprocalQuotient(acc[v], e, y),
-                                 _mm256_loadu_pd(qs + 4 * v));
+          acc[v] =
+              _mm256_sub_pd(avx2::ReciprocalQuotient(acc[v], e, y), _mm256_loadu_pd(qs + 4 * v));
         divided = D;
       }
     }

@@ -21,8 +21,10 @@ void ApplyPermutation(Shared& sh, const std::vector<std::size_t>& perm, std::siz
   }
   std::copy(rows.begin(), rows.end(), sh.Row(i0));
   std::copy(bs.begin(), bs.end(), sh.b + i0);
-  std::copy(pend.begin(), pend.end(), sh.pending.begin() + static_cast<std::ptrdiff_t>(i0 * kSteps));
-  std::copy(counts.begin(), counts.end(), sh.pendingCount.begin() + static_cast<std::ptrdiff_t>(i0));
+  std::copy(pend.begin(), pend.end(),
+            sh.pending.begin() + static_cast<std::ptrdiff_t>(i0 * kSteps));
+  std::copy(counts.begin(), counts.end(),
+            sh.pendingCount.begin() + static_cast<std::ptrdiff_t>(i0));
 }
 
 // Every member keeps its own copy of the row order, updated identically, so

@@ -107,7 +107,8 @@ FastRead ReadNumbersFast(const std::string& path, double* out, std::size_t count
   // Small files are read by the calling thread alone: waking a team for
   // each of their chunks costs more than the parsing.
   struct stat info {};
-  const std::size_t size = ::fstat(fd.get(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  const std::size_t size =
+      ::fstat(fd.get(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
   ThreadTeam team(static_cast<int>(std::min<std::size_t>(
       static_cast<std::size_t>(ResolveThreadCount(options.threads)), size / kSplitBytes + 1)));
   const std::size_t members = static_cast<std::size_t>(team.size());
@@ -147,7 +148,10 @@ FastRead ReadNumbersFast(const std::string& path, double* out, std::size_t count
         used = cut < kSplitBytes ? 1 : members;
         for (std::size_t p = 0; p < members; ++p) {
           pieces[p].begin = p == 0 ? 0 : pieces[p - 1].end;
-          pieces[p].end = p + 1 >= used ? cut : AfterSpace(buffer.data(), std::max(pieces[p].begin, cut * (p + 1) / used), cut);
+          pieces[p].end =
+              p + 1 >= used
+                  ? cut
+                  : AfterSpace(buffer.data(), std::max(pieces[p].begin, cut * (p + 1) / used), cut);
         }
         fileOffset += total;
         if (ended && state == State::kGoing) chunk = 0;  // marks the last chunk
@@ -167,8 +171,10 @@ FastRead ReadNumbersFast(const std::string& path, double* out, std::size_t count
       if (m == 0) {
         for (std::size_t p = 0; p < members && state == State::kGoing; ++p) {
           done += pieces[p].count;
-          if (done >= count) state = State::kDone;
-          else if (pieces[p].failed) state = State::kSequential;
+          if (done >= count)
+            state = State::kDone;
+          else if (pieces[p].failed)
+            state = State::kSequential;
         }
         if (state == State::kGoing && chunk == 0) state = State::kSequential;  // ended short
         if (state == State::kGoing) {
@@ -176,9 +182,11 @@ FastRead ReadNumbersFast(const std::string& path, double* out, std::size_t count
           carry = length - cut;
           if (progress && !progress(static_cast<double>(done) / static_cast<double>(count)))
             state = State::kCancelled;
-          const double perNumber = static_cast<double>(fileOffset) / static_cast<double>(std::max<std::size_t>(done, 1));
-          chunk = std::clamp(static_cast<std::size_t>(perNumber * static_cast<double>(count) / 100.0),
-                             options.minChunk, options.maxChunk);
+          const double perNumber =
+              static_cast<double>(fileOffset) / static_cast<double>(std::max<std::size_t>(done, 1));
+          chunk =
+              std::clamp(static_cast<std::size_t>(perNumber * static_cast<double>(count) / 100.0),
+                         options.minChunk, options.maxChunk);
         }
       }
       team.Sync();
@@ -186,9 +194,12 @@ FastRead ReadNumbersFast(const std::string& path, double* out, std::size_t count
     }
   });
   switch (state) {
-    case State::kDone: return FastRead::kDone;
-    case State::kCancelled: return FastRead::kCancelled;
-    default: return FastRead::kSequentialNeeded;
+    case State::kDone:
+      return FastRead::kDone;
+    case State::kCancelled:
+      return FastRead::kCancelled;
+    default:
+      return FastRead::kSequentialNeeded;
   }
 }
 

@@ -38,8 +38,9 @@ std::string BigCleanText(std::size_t numbers) {
   std::string text;
   char buf[40];
   for (std::size_t i = 0; i < numbers; ++i) {
-    std::snprintf(buf, sizeof buf, i % 5 ? "%.17g " : "%.6e\r\n",
-                  std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 200) - 150));
+    std::snprintf(
+        buf, sizeof buf, i % 5 ? "%.17g " : "%.6e\r\n",
+        std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 200) - 150));
     text += buf;
   }
   return text;
@@ -71,8 +72,8 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
       {"big file, all of it", big, 120000},
       {"big file, all but the last", big, 119999},
       {"big file, one too many", big, 120001},
-      {"big file with a bad number near the end", big.substr(0, big.size() - 300) + " x " +
-                                                      big.substr(big.size() - 300), 120000},
+      {"big file with a bad number near the end",
+       big.substr(0, big.size() - 300) + " x " + big.substr(big.size() - 300), 120000},
   };
   struct Chunking {
     std::size_t minChunk, maxChunk;
@@ -87,10 +88,12 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
       for (int threads : {1, 2, 7}) {
         // Chunks of a few bytes are for the short texts; the big one would take long.
         if (chunking.maxChunk < 100 && c.text.size() > 1000) continue;
-        SCOPED_TRACE("chunk " + std::to_string(chunking.maxChunk) + ", threads " + std::to_string(threads));
+        SCOPED_TRACE("chunk " + std::to_string(chunking.maxChunk) + ", threads " +
+                     std::to_string(threads));
         FastReadOptions options{threads, chunking.minChunk, chunking.maxChunk};
         std::vector<double> got(c.count, -123.0);
-        const FastRead result = ReadNumbersFast(dir.Path("in.dat"), got.data(), c.count, options, {});
+        const FastRead result =
+            ReadNumbersFast(dir.Path("in.dat"), got.data(), c.count, options, {});
         if (result == FastRead::kDone) {
           ASSERT_TRUE(want.ok);
           ASSERT_EQ(std::memcmp(got.data(), want.values.data(), c.count * sizeof(double)), 0);
@@ -116,11 +119,13 @@ TEST(ReadNumbersFastTest, MissingFileHandsOverAndProgressCanCancel) {
     fractions.push_back(f);
     return true;
   };
-  ASSERT_EQ(ReadNumbersFast(dir.Path("in.dat"), out.data(), out.size(), {}, record), FastRead::kDone);
+  ASSERT_EQ(ReadNumbersFast(dir.Path("in.dat"), out.data(), out.size(), {}, record),
+            FastRead::kDone);
   EXPECT_GT(fractions.size(), 20u);
   for (std::size_t i = 1; i < fractions.size(); ++i) EXPECT_GT(fractions[i], fractions[i - 1]);
-  EXPECT_EQ(ReadNumbersFast(dir.Path("in.dat"), out.data(), out.size(), {}, [](double) { return false; }),
-            FastRead::kCancelled);
+  EXPECT_EQ(
+      ReadNumbersFast(dir.Path("in.dat"), out.data(), out.size(), {}, [](double) { return false; }),
+      FastRead::kCancelled);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "solve/core/markstein_avx2.h"
@@ -21,7 +21,9 @@ MarksteinDivisor PrepareDivisor(double e) {
   // |a| < 2^(1020-E) gives |a*y| < 2^1021; RN keeps both bounds for q0.
   // This runs once per row and step, so the powers of two are built from bits.
   const int E = fieldY - 1023;
-  const auto power = [](int k) { return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52); };
+  const auto power = [](int k) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+  };
   d.lo = power(std::max(-960, -1020 - E));
   d.hi = 1020 - E > 1023 ? kInf : power(1020 - E);
   return d;

@@ -44,7 +44,6 @@ double MarksteinQuotient(double a, const MarksteinDivisor& d);
 // out[i] = a[i] / d.e for every i, four at a time with AVX2, the same guard
 // per lane group. Needs HasAvx2Fma(). Used by the tests and the benchmark to
 // check the vector path that the elimination kernel inlines.
-void MarksteinDivideAll(const double* a, std::size_t count, const MarksteinDivisor& d,
-                        double* out);
+void MarksteinDivideAll(const double* a, std::size_t count, const MarksteinDivisor& d, double* out);
 
 }  // namespace solve

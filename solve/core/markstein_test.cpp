@@ -15,7 +15,9 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+std::uint64_t Bits(double v) {
+  return std::bit_cast<std::uint64_t>(v);
+}
 
 double FromParts(bool negative, int exponent, std::uint64_t significand) {
   const std::uint64_t mantissa = significand & ((std::uint64_t{1} << 52) - 1);
@@ -63,8 +65,9 @@ class PairSource {
         break;
       }
       default: {  // zeros, infinities, NaN, subnormals, exact quotients
-        static const double special[] = {0.0,  -0.0, kInf, -kInf, kNan, 4.9e-324, -2.2e-308,
-                                         1.0,  -1.0, 3.0,  0.1,   1e308, 1e-308,  0x1.fffffffffffffp+0};
+        static const double special[] = {
+            0.0, -0.0, kInf, -kInf, kNan,  4.9e-324, -2.2e-308,
+            1.0, -1.0, 3.0,  0.1,   1e308, 1e-308,   0x1.fffffffffffffp+0};
         const std::size_t count = sizeof special / sizeof special[0];
         *a = special[rng_() % count];
         *e = r & 4 ? special[rng_() % count] : FromParts(se, Exp(-30, 30), rng_());
@@ -75,7 +78,9 @@ class PairSource {
   }
 
  private:
-  int Exp(int lo, int hi) { return lo + static_cast<int>(rng_() % static_cast<std::uint64_t>(hi - lo + 1)); }
+  int Exp(int lo, int hi) {
+    return lo + static_cast<int>(rng_() % static_cast<std::uint64_t>(hi - lo + 1));
+  }
 
   std::mt19937_64 rng_;
   unsigned family_ = 0;

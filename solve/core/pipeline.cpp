@@ -53,12 +53,15 @@ RunOutcome RunPipeline(int n, const std::string& matrixFile, const std::string& 
   SolveOptions solveOptions;
   solveOptions.threads = options.threads;
   // The end of the stage is reported below, once the residual is known too.
-  solveOptions.progress = [&report](double f) { return f >= 1.0 || report(Stage::kEliminating, f); };
+  solveOptions.progress = [&report](double f) {
+    return f >= 1.0 || report(Stage::kEliminating, f);
+  };
   const std::optional<DenseVector> solved = SolveSystem(a, b, solveOptions);
   if (!solved) return Cancelled();
   const DenseVector& x = *solved;
   // Measured against the system as read, not the eliminated copies.
-  const float discrepancy = static_cast<float>(SquaredNorm(Subtract(Multiply(a, x, options.threads), b)));
+  const float discrepancy =
+      static_cast<float>(SquaredNorm(Subtract(Multiply(a, x, options.threads), b)));
   if (!report(Stage::kEliminating, 1.0)) return Cancelled();
 
   if (!report(Stage::kWriting, 0.0)) return Cancelled();

@@ -32,7 +32,8 @@ DenseVector Multiply(const DenseMatrix& a, const DenseVector& x, int threads) {
   ThreadTeam team(std::min(ResolveThreadCount(threads), n / 256));
   team.Run([&](int member) {
     const std::int32_t first = static_cast<std::int32_t>(std::int64_t{n} * member / team.size());
-    const std::int32_t last = static_cast<std::int32_t>(std::int64_t{n} * (member + 1) / team.size());
+    const std::int32_t last =
+        static_cast<std::int32_t>(std::int64_t{n} * (member + 1) / team.size());
     // Four rows at once, each summed in its own column order: four chains
     // instead of one hide the add latency without changing any sum.
     std::int32_t i = first;
