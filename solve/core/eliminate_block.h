@@ -44,6 +44,9 @@ struct Shared {
   std::vector<double> panelQ = std::vector<double>(kSteps * kSteps);
   std::vector<double> panelQb = std::vector<double>(kSteps);
   bool alone = false;
+  // Per quotient row, the largest |q| of each 32-column chunk (kernel::QuotientBounds).
+  std::size_t chunks = (n + 31) / 32;
+  std::vector<double> quotientMax = std::vector<double>(kSteps * chunks);
 
   double* Row(std::size_t r) const { return a + r * n; }
 };

@@ -25,22 +25,38 @@ Path ResolvePath(DivisionPath wanted) {
   return wanted == DivisionPath::kAvx2Divide ? Path::kAvx2Divide : Path::kAvx2Reciprocal;
 }
 
+// The quotient bounds for a segment starting at column c; they exist for
+// segments that start on a 32-column chunk (all but the last block's).
+const kernel::QuotientBounds* BoundsAt(const Shared& sh, std::size_t c,
+                                       kernel::QuotientBounds* storage) {
+  if (c % 32 != 0) return nullptr;
+  *storage = kernel::QuotientBounds{sh.quotientMax.data() + c / 32, sh.chunks};
+  return storage;
+}
+
 // The pivot rows' columns outside the panel, each brought up to its own step
 // and divided by its pivot into the block's quotient rows. Column chunks are
 // independent, so they are shared out with no barrier between the rows.
 void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& out,
                      std::atomic<std::size_t>& ticket) {
   const std::size_t n = sh.n;
+  kernel::QuotientBounds boundsAt{};
   for (;;) {
     const std::size_t item = ticket.fetch_add(1);
     if (item >= out.Items(kChunkWidth)) return;
     const auto [c, w] = out.Item(item, kChunkWidth);
+    const kernel::QuotientBounds* bounds = BoundsAt(sh, c, &boundsAt);
     for (std::size_t s = i0; s < i1; ++s) {
       double* row = sh.Row(s);
       kernel::ApplySteps(sh.path, row + c, w, sh.quotients.data() + c, n,
-                         sh.pending.data() + s * kSteps, sh.pendingCount[s]);
-      kernel::DivideRow(sh.path, row + c, w, PrepareDivisor(row[s]),
-                        sh.quotients.data() + (s - i0) * n + c);
+                         sh.pending.data() + s * kSteps, sh.pendingCount[s], bounds);
+      double* q = sh.quotients.data() + (s - i0) * n + c;
+      kernel::DivideRow(sh.path, row + c, w, PrepareDivisor(row[s]), q);
+      if (bounds != nullptr) {
+        for (std::size_t k = 0; k < w; k += 32)
+          sh.quotientMax[(s - i0) * sh.chunks + (c + k) / 32] =
+              kernel::MaxMagnitude(q + k, std::min<std::size_t>(32, w - k));
+      }
     }
   }
 }
@@ -51,14 +67,16 @@ void UpdateTrailing(Shared& sh, std::size_t i1, const Outside& out,
                     std::atomic<std::size_t>& ticket) {
   const std::size_t n = sh.n;
   const std::size_t groups = (n - i1 + kGroupRows - 1) / kGroupRows;
+  kernel::QuotientBounds boundsAt{};
   for (;;) {
     const std::size_t item = ticket.fetch_add(1);
     if (item / groups >= out.Items(kGroupWidth)) return;
     const auto [c, w] = out.Item(item / groups, kGroupWidth);
     const std::size_t r0 = i1 + item % groups * kGroupRows;
+    const kernel::QuotientBounds* bounds = BoundsAt(sh, c, &boundsAt);
     for (std::size_t r = r0; r < std::min(n, r0 + kGroupRows); ++r)
       kernel::ApplySteps(sh.path, sh.Row(r) + c, w, sh.quotients.data() + c, n,
-                         sh.pending.data() + r * kSteps, sh.pendingCount[r]);
+                         sh.pending.data() + r * kSteps, sh.pendingCount[r], bounds);
   }
 }
 

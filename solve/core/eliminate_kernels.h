@@ -28,10 +28,22 @@ struct PendingStep {
   int quotientRow;
 };
 
+// Upper bounds of |q| for the segment's 32-column chunks: quotient row t,
+// chunk j (columns 32j .. 32j + 31 of the segment) at max[t * stride + j];
+// +inf where a quotient is not finite.
+struct QuotientBounds {
+  const double* max;
+  std::size_t stride;
+};
+
 // For each step s in order: seg[k] = seg[k] / e_s - q[s.quotientRow * qStride + k],
-// k = 0 .. width - 1.
+// k = 0 .. width - 1. With bounds, the reciprocal path checks most of its
+// guard once per segment instead of at every step (see eliminate_kernels.cpp).
 void ApplySteps(Path path, double* seg, std::size_t width, const double* q, std::size_t qStride,
-                const PendingStep* steps, int count);
+                const PendingStep* steps, int count, const QuotientBounds* bounds = nullptr);
+
+// The largest |v| of values[0 .. count), or +inf if one is not finite.
+double MaxMagnitude(const double* values, std::size_t count);
 
 // out[k] = row[k] / d.e, k = 0 .. width - 1.
 void DivideRow(Path path, const double* row, std::size_t width, const MarksteinDivisor& d,
