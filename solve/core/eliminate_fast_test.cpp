@@ -12,6 +12,7 @@
 #include "solve/core/dense_matrix.h"
 #include "solve/core/dense_vector.h"
 #include "solve/core/eliminate.h"
+#include "solve/core/eliminate_kernels.h"
 #include "solve/core/eliminate_reference.h"
 
 namespace solve {
@@ -194,6 +195,25 @@ TEST(SolveSystemFastTest, UnknownsMatchTheReferenceAtEveryThreadCount) {
       EXPECT_EQ(std::memcmp(x->Data(), want.data(), want.size() * sizeof(double)), 0)
           << "threads=" << threads << " flavour=" << static_cast<int>(flavour);
     }
+  }
+}
+
+// The kernel's running bound trusts these maxima: a NaN or inf quotient must
+// make the bound infinite, never be skipped by a comparison.
+TEST(MaxMagnitudeTest, NonFiniteValuesGiveInfinity) {
+  const struct {
+    std::vector<double> values;
+    double max;
+  } cases[] = {
+      {{}, 0.0},
+      {{1.0, -3.0, 2.0}, 3.0},
+      {{-0.0, 0.0}, 0.0},
+      {{1.0, kNan, 2.0}, kInf},
+      {{kNan}, kInf},
+      {{5.0, -kInf}, kInf},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kernel::MaxMagnitude(c.values.data(), c.values.size()), c.max);
   }
 }
 
