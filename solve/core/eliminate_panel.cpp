@@ -76,6 +76,9 @@ bool FactorBlockRows(Shared& sh, std::size_t i0, std::size_t i1) {
   std::vector<double> rows(B * B), bs(B);
   std::vector<PendingStep> pend(B * kSteps);
   std::vector<int> counts(B, 0);
+  // The rows come from other members' caches: ask for all of them at once.
+  for (std::size_t r = 0; r < B; ++r)
+    for (std::size_t k = 0; k < B; k += 8) __builtin_prefetch(sh.Row(i0 + r) + i0 + k);
   for (std::size_t r = 0; r < B; ++r) {
     std::copy_n(sh.Row(i0 + r) + i0, B, rows.data() + r * B);
     bs[r] = sh.b[i0 + r];
@@ -117,6 +120,10 @@ void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, std::atomic<std
     if (first >= sh.n) return;
     for (std::size_t r = first; r < std::min(sh.n, first + kRows); ++r) {
       double* row = sh.Row(r) + i0;
+      // The rows were last written by whichever members updated them, so
+      // fetch the next row's panel while this one's steps run.
+      if (r + 1 < sh.n)
+        for (std::size_t k = 0; k < B; k += 8) __builtin_prefetch(sh.Row(r + 1) + i0 + k, 1);
       // b(r) and the count live in registers: b's neighbours belong to other
       // members, and writing it at every step would bounce its cache line.
       double br = sh.b[r];
