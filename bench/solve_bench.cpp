@@ -9,10 +9,10 @@
 //               time times 8, by the n^3 cost, and the label says so)
 //   vs_dgesv    kernel time / LAPACKE_dgesv time, same system, same threads
 //   vs_divbound kernel time / (n^3/3 divisions at the vdivpd rate measured
-//               here with as many threads)
+//               here with as many threads; the reciprocal path may beat it)
 //   vs_1thread  one-thread kernel time / this time (all-threads rows)
-// Then the reciprocal division checked against hardware division on 10^8
-// pairs, and the reading and writing rates for 200 MB files.
+// Ratios rows use each kernel's best iteration. Then the reciprocal division checked against
+// hardware division on 10^8 pairs, and the reading and writing rates for 200 MB files.
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
 
@@ -74,21 +74,25 @@ __attribute__((target("avx2"))) double DivideLoop(long rounds) {
   return sum;
 }
 
+// The divider's speed depends on the operands on some CPUs; this loop's are
+// among the fast ones here (random operands run slower), and the best of the
+// iterations is kept, so the bound errs on the quick side.
 void BM_DivisionRate(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   const long rounds = 20'000'000;
-  double seconds = 0;
+  double best = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::jthread> team;
     for (int t = 0; t < threads; ++t)
       team.emplace_back([&] { benchmark::DoNotOptimize(DivideLoop(rounds)); });
     team.clear();
-    seconds = Seconds(start);
+    const double seconds = Seconds(start);
     state.SetIterationTime(seconds);
+    best = std::max(best, 32.0 * rounds * threads / seconds);
   }
-  divisionsPerSecond[threads] = 32.0 * rounds * threads / seconds;
-  state.counters["Gdiv_per_s"] = divisionsPerSecond[threads] / 1e9;
+  divisionsPerSecond[threads] = best;
+  state.counters["Gdiv_per_s"] = best / 1e9;
 }
 
 void BM_Oracle(benchmark::State& state) {
@@ -250,7 +254,7 @@ void Register() {
     benchmark::RegisterBenchmark("DivisionRate", BM_DivisionRate)
         ->Arg(t)
         ->UseManualTime()
-        ->Iterations(1)
+        ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
   for (int n : {1000, 2000, 4000})
     for (int t : {1, kAll})
