@@ -7,9 +7,11 @@
 //   if (solve::HasAvx2Fma()) q = solve::MarksteinQuotient(a, d);  // == a / e
 //
 // Why it is exact (Markstein's theorem). Let y = RN(1/e), a real division, so
-// y is within half an ulp of 1/e, and q0 = RN(a * y), a faithful
-// approximation of a/e. Then r = a - q0 * e is exactly representable and the
-// FMA computes it without error, and q = RN(q0 + r * y) is RN(a/e). The proof
+// y is within half an ulp of 1/e, and q0 = RN(a * y), within an ulp of a/e
+// (a * y is off by at most |a/e| 2^-53 before its rounding; the tests probe
+// the tightest case, significands near 2 with a just below e). Then
+// r = a - q0 * e is exactly representable and the FMA computes it without
+// error, and q = RN(q0 + r * y) is RN(a/e). The proof
 // needs every quantity to be a normal number with no overflow, and r's
 // exactness needs the product grid ulp(q0) * ulp(e) not to fall below the
 // subnormal spacing. The guard keeps all of that: e and y normal, a finite,
