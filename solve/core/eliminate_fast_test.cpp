@@ -205,12 +205,8 @@ TEST(MaxMagnitudeTest, NonFiniteValuesGiveInfinity) {
     std::vector<double> values;
     double max;
   } cases[] = {
-      {{}, 0.0},
-      {{1.0, -3.0, 2.0}, 3.0},
-      {{-0.0, 0.0}, 0.0},
-      {{1.0, kNan, 2.0}, kInf},
-      {{kNan}, kInf},
-      {{5.0, -kInf}, kInf},
+      {{}, 0.0},      {{1.0, -3.0, 2.0}, 3.0}, {{-0.0, 0.0}, 0.0}, {{1.0, kNan, 2.0}, kInf},
+      {{kNan}, kInf}, {{5.0, -kInf}, kInf},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(kernel::MaxMagnitude(c.values.data(), c.values.size()), c.max);

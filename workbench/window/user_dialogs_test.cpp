@@ -166,6 +166,7 @@ class UserDialogsTest : public QObject {
     QVERIFY(
         !dialogs.AskFileName(nullptr, FileDialogKind::Open, {"Open Velna File", kOpenFilter, ""}));
   }
+
  private:
   QTemporaryDir home_;
 };
