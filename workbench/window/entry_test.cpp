@@ -103,6 +103,36 @@ class EntryTest : public QObject {
     QCOMPARE(w->Workspace().matA(1, 2), 5.0);
   }
 
+  // An arrow key on the focused option button selects the other one of the
+  // pair; its Click leaves the focus on the value box.
+  void arrowKeysChooseTheOtherMatrix_data() {
+    QTest::addColumn<bool>("fromB");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Right from A") << false << int(Qt::Key_Right);
+    QTest::newRow("Down from A") << false << int(Qt::Key_Down);
+    QTest::newRow("Left from B") << true << int(Qt::Key_Left);
+    QTest::newRow("Up from B") << true << int(Qt::Key_Up);
+  }
+
+  void arrowKeysChooseTheOtherMatrix() {
+    QFETCH(bool, fromB);
+    QFETCH(int, key);
+    Workbench w;
+    QRadioButton* from = fromB ? w->OptB : w->OptA;
+    if (fromB) QTest::mouseClick(w->OptB, Qt::LeftButton);
+    Focus(from);
+    w->txtValue->setText("5");
+    w->Workspace().isDirty = 0;
+    QTest::keyClick(from, Qt::Key(key));
+    QCOMPARE(w->OptB->isChecked(), !fromB);
+    QCOMPARE(w->txtCurrentCol->isEnabled(), fromB);
+    QCOMPARE(w->VScrollCol->isEnabled(), fromB);
+    QCOMPARE(w->txtValue->text(), QString());
+    QCOMPARE(w->Workspace().isDirty, std::int16_t(1));
+    QCOMPARE(QApplication::focusWidget(), w->txtValue);
+    QCOMPARE(w->txtValue->palette().color(QPalette::Base), QColor(255, 255, 0));
+  }
+
   void clampOfThePositionBoxes_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");

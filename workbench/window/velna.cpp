@@ -151,6 +151,11 @@ bool IsEnter(const QKeyEvent* k) {
   return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 
+bool IsArrow(const QKeyEvent* k) {
+  return k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_Left ||
+         k->key() == Qt::Key_Right;
+}
+
 // Keys that type no character: they still scroll and select in a matrix box.
 bool TypesCharacter(const QKeyEvent* k) {
   if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;
@@ -177,6 +182,15 @@ bool Velna::eventFilter(QObject* watched, QEvent* event) {
       auto* k = static_cast<QKeyEvent*>(event);
       if (IsEnter(k) && !qobject_cast<QPushButton*>(widget)) {
         cmdEnterValue->click();  // the default button
+        return true;
+      }
+      if (IsArrow(k) && (widget == OptA || widget == OptB)) {
+        // The two option buttons are one group: an arrow moves to the other
+        // and selects it. Its Click then gives the value box the focus, so
+        // the focus move must come first.
+        QRadioButton* other = widget == OptA ? OptB : OptA;
+        other->setFocus(Qt::TabFocusReason);
+        if (!other->isChecked()) other->click();
         return true;
       }
       if (dimension) return DimensionKeyPress(field, k->key());
