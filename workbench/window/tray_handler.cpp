@@ -75,9 +75,11 @@ void TrayHandler::Delete_Icon() {
 }
 
 void TrayHandler::Restore() {
+  // Back to normal, not to a maximized state from before the minimizing.
   // Leaving the minimized state runs the resize handler, which takes the
   // icon away; run it here too in case the state was already normal.
-  window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
+  window_.setWindowState(window_.windowState() &
+                         ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
   if (inTray_) Form_Resize();
 }
 

@@ -22,6 +22,8 @@ class TrayHandlerTest : public QObject {
   void popupEntries_data();
   void popupEntries();
   void restoreFromThePopup();
+  void restoringAMaximizedWindowMakesItNormal_data();
+  void restoringAMaximizedWindowMakesItNormal();
   void withoutNotificationAreaTheWindowStaysReachable_data();
   void withoutNotificationAreaTheWindowStaysReachable();
   void shellRefusesWhatItCannotShowOrFind();
@@ -143,6 +145,34 @@ void TrayHandlerTest::restoreFromThePopup() {
   QVERIFY(!w->isMinimized());
   QCOMPARE(w.shell.IconCount(), std::size_t{0});
   QVERIFY(!w->mnuHidden->menuAction()->isVisible());
+}
+
+void TrayHandlerTest::restoringAMaximizedWindowMakesItNormal_data() {
+  QTest::addColumn<bool>("fromPopup");
+  QTest::addColumn<uint>("code");
+  QTest::newRow("left release") << false << 514u;
+  QTest::newRow("left double click") << false << 515u;
+  QTest::newRow("pop-up Restore") << true << 517u;
+}
+
+void TrayHandlerTest::restoringAMaximizedWindowMakesItNormal() {
+  QFETCH(bool, fromPopup);
+  QFETCH(uint, code);
+  ExtrasBench w;
+  w->showMaximized();
+  QVERIFY(w->isMaximized());
+  w.Minimize();
+  QCOMPARE(w.shell.IconCount(), std::size_t{1});
+  w.shell.Click(code);
+  if (fromPopup) {
+    w->mnuRestore->trigger();
+    w->mnuHidden->hide();
+  }
+
+  QVERIFY(w->isVisible());
+  QCOMPARE(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen),
+           Qt::WindowStates());
+  QCOMPARE(w.shell.IconCount(), std::size_t{0});
 }
 
 void TrayHandlerTest::withoutNotificationAreaTheWindowStaysReachable_data() {
