@@ -68,24 +68,24 @@ void ParsePiece(const char* text, Piece& piece, double* direct, std::size_t room
   values.clear();
   piece.failed = false;
   piece.count = 0;
-  std::size_t pos = piece.begin;
-  for (;;) {
-    while (pos < piece.end && IsNumberSpace(text[pos])) ++pos;
-    if (pos == piece.end || (direct != nullptr && piece.count == room)) break;
-    const std::string_view rest(text + pos, piece.end - pos);
-    ParsedNumber p;
-    if (!ParseSimpleNumber(rest, &p)) p = ParseNumber(rest);
-    if (p.status != NumberStatus::kOk) {
-      piece.failed = true;
-      break;
+  if (direct != nullptr) {
+    const NumberBlock b = ParseNumberBlock(text, piece.begin, piece.end, direct, room);
+    piece.count = b.count;
+    piece.failed = b.failed;
+  } else {
+    // In batches, so the vector grows without a call per number.
+    constexpr std::size_t kBatch = 4096;
+    std::size_t pos = piece.begin;
+    for (;;) {
+      values.resize(piece.count + kBatch);
+      const NumberBlock b =
+          ParseNumberBlock(text, pos, piece.end, values.data() + piece.count, kBatch);
+      piece.count += b.count;
+      pos = b.pos;
+      piece.failed = b.failed;
+      if (b.count < kBatch) break;  // failed, or only white space was left
     }
-    if (direct != nullptr) {
-      direct[piece.count] = p.value;
-    } else {
-      values.push_back(p.value);
-    }
-    ++piece.count;
-    pos += p.length;
+    values.resize(piece.count);
   }
   piece.values = std::move(values);
 }

@@ -46,6 +46,19 @@ std::string BigCleanText(std::size_t numbers) {
   return text;
 }
 
+// Numbers as "%.15g" writes them, the common case of matrix files.
+std::string BigShortNumberText(std::size_t numbers) {
+  std::mt19937_64 rng(12);
+  std::uniform_real_distribution<double> value(-1e3, 1e3);
+  std::string text;
+  char buf[40];
+  for (std::size_t i = 0; i < numbers; ++i) {
+    std::snprintf(buf, sizeof buf, i % 7 ? "%.15g " : "%.15g\r\n", value(rng));
+    text += buf;
+  }
+  return text;
+}
+
 struct ReadCase {
   const char* name;
   std::string text;
@@ -54,6 +67,7 @@ struct ReadCase {
 
 TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
   const std::string big = BigCleanText(120000);  // about 2.5 MB: every member gets a piece
+  const std::string shortNumbers = BigShortNumberText(150000);  // about 2.7 MB
   const ReadCase cases[] = {
       {"mixed white space", "1 2\t3\r\n4\v5\f6\n  -0.25 .5 +7. 1.23E+03 4.56e-01", 11},
       {"runs that follow each other without space", "1-2+3.5.5e3 9", 5},
@@ -74,6 +88,11 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
       {"big file, one too many", big, 120001},
       {"big file with a bad number near the end",
        big.substr(0, big.size() - 300) + " x " + big.substr(big.size() - 300), 120000},
+      {"big file of short numbers", shortNumbers, 150000},
+      {"short numbers with a bad one in the middle",
+       shortNumbers.substr(0, shortNumbers.size() / 2) + " 1,5 " +
+           shortNumbers.substr(shortNumbers.size() / 2),
+       150000},
   };
   struct Chunking {
     std::size_t minChunk, maxChunk;
