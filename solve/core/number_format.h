@@ -13,6 +13,14 @@
 
 namespace solve {
 
+// Room FormatGTo needs: sign, 17 digits, point, "e-308" and some slack.
+inline constexpr int kFormatGBufferSize = 48;
+
+// Writes `value` as %.<precision>g with a three-digit exponent into `first`
+// (at least kFormatGBufferSize bytes) and returns the end; no allocation, so
+// the solution writer formats millions of lines with it.
+char* FormatGTo(char* first, double value, int precision);
+
 // One line of the solution file, without the line end.
 std::string FormatSolutionValue(double value);
 

@@ -1,36 +1,19 @@
 #include "solve/core/solution_writer.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstring>
 #include <thread>
 #include <vector>
 
+#include "solve/core/number_format.h"
 #include "solve/core/thread_team.h"
 
 namespace solve {
 namespace {
 
-// FormatSolutionValue without a string per value: to_chars into the output,
-// then the exponent widened to three digits (1e+15 -> 1e+015).
+// FormatSolutionValue without a string per value.
 void AppendLine(double value, std::string& out) {
-  char buffer[48];
-  char* end;
-  if (std::isnan(value)) {
-    end = std::strcpy(buffer, "nan") + 3;
-  } else if (std::isinf(value)) {
-    end = std::strcpy(buffer, value < 0 ? "-inf" : "inf") + (value < 0 ? 4 : 3);
-  } else {
-    end = std::to_chars(buffer, buffer + 40, value, std::chars_format::general, 15).ptr;
-    char* e = static_cast<char*>(std::memchr(buffer, 'e', static_cast<std::size_t>(end - buffer)));
-    if (e != nullptr && end - (e + 2) < 3) {
-      const std::ptrdiff_t digits = end - (e + 2), pad = 3 - digits;
-      std::memmove(e + 2 + pad, e + 2, static_cast<std::size_t>(digits));
-      std::memset(e + 2, '0', static_cast<std::size_t>(pad));
-      end += pad;
-    }
-  }
+  char buffer[kFormatGBufferSize + 2];
+  char* end = FormatGTo(buffer, value, 15);
   *end++ = '\r';
   *end++ = '\n';
   out.append(buffer, end);
