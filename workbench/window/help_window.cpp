@@ -7,6 +7,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "design_fonts.h"
 #include "twips.h"
 
 namespace velna::ui {
@@ -22,9 +23,8 @@ QPixmap HelpPicture() {
   p.setBrush(Qt::white);
   p.drawRect(6, 3, 42, 40);
   p.setPen(QColor(0, 0, 255));
-  QFont font("Times New Roman");
+  QFont font = SerifFont(8, true);
   font.setPixelSize(11);
-  font.setBold(true);
   p.setFont(font);
   p.drawText(QRect(6, 6, 42, 16), Qt::AlignCenter, "[A][X]");
   p.drawText(QRect(6, 22, 42, 16), Qt::AlignCenter, "=[B]");
@@ -51,11 +51,7 @@ Help::Help(QWidget* mainWindow)
   setObjectName("Help");
   setWindowTitle("Help");
   setFixedSize(TwipsToPixels(6030), TwipsToPixels(4620));
-  QFont font;
-  // A Windows face; Liberation Sans keeps its widths where it is missing.
-  font.setFamilies({"MS Sans Serif", "Liberation Sans", "DejaVu Sans"});
-  font.setPointSizeF(8.25);
-  setFont(font);
+  setFont(SansFont(8.25));
 
   Image1 = new QLabel(this);
   Image1->setObjectName("Image1");

@@ -5,6 +5,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include "banner_text.h"
+#include "design_fonts.h"
 #include "twips.h"
 
 namespace velna::ui {
@@ -31,11 +32,7 @@ Scroll::Scroll(const QString& bannerMessage, std::unique_ptr<BannerTicker> ticke
   QPalette pal = scrollingmsg_->palette();
   pal.setColor(QPalette::Base, QColor(192, 192, 192));
   scrollingmsg_->setPalette(pal);
-  QFont font;
-  // A Windows face; Liberation Sans keeps its widths where it is missing.
-  font.setFamilies({"MS Sans Serif", "Liberation Sans", "DejaVu Sans"});
-  font.setPointSizeF(8.25);
-  scrollingmsg_->setFont(font);
+  scrollingmsg_->setFont(SansFont(8.25));
 
   CentreOnScreen(*this);
   bannerText_ = InitialBannerText(bannerMessage.toLatin1().toStdString());

@@ -8,6 +8,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollBar>
 
+#include "design_fonts.h"
 #include "matrix_box.h"
 #include "twips.h"
 #include "velna_controls.h"
@@ -19,23 +20,6 @@ namespace {
 const QColor kLightGrey(192, 192, 192);
 const QColor kBlue(0, 0, 255);
 const QColor kDarkGrey(128, 128, 128);
-
-// The design's fonts are Windows ones; fall back to metric-compatible faces.
-QFont SerifFont(int points, bool bold) {
-  QFont f;
-  f.setFamilies({"Times New Roman", "Liberation Serif", "DejaVu Serif"});
-  f.setPointSize(points);
-  f.setBold(bold);
-  return f;
-}
-
-QFont SansFont(int points, bool bold) {
-  QFont f;
-  f.setFamilies({"MS Sans Serif", "Liberation Sans", "DejaVu Sans"});
-  f.setPointSize(points);
-  f.setBold(bold);
-  return f;
-}
 
 // The client area paints the shapes and lines of the design below the controls.
 class Client : public QWidget {
