@@ -13,8 +13,7 @@ build: bootstrap
 	cmake --build --preset release -j $(JOBS)
 
 run: build
-	@if [ -x build/bin/velna-elimination ]; then build/bin/velna-elimination; \
-	else echo "Built everything; the workbench window comes next."; fi
+	build/bin/velna-elimination
 
 test: build
 	ctest --preset release -j $(JOBS)

@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "display_files.h"
-#include "solver.h"
-#include "solver_reference.h"
+#include "workbench/engine/display_files.h"
+#include "workbench/engine/solver.h"
+#include "workbench/engine/solver_reference.h"
 
 namespace {
 

@@ -30,13 +30,13 @@
 #include <tuple>
 #include <vector>
 
-#include "solve/core/dense_matrix.h"
-#include "solve/core/dense_vector.h"
-#include "solve/core/eliminate_fast.h"
-#include "solve/core/eliminate_reference.h"
-#include "solve/core/markstein.h"
-#include "solve/core/solution_writer.h"
-#include "solve/core/system_reader.h"
+#include "solve/core/kernel/dense_matrix.h"
+#include "solve/core/kernel/dense_vector.h"
+#include "solve/core/kernel/eliminate_fast.h"
+#include "solve/core/kernel/eliminate_reference.h"
+#include "solve/core/kernel/reciprocal_division.h"
+#include "solve/core/numbers/solution_writer.h"
+#include "solve/core/numbers/system_reader.h"
 
 extern "C" void openblas_set_num_threads(int num_threads);
 
@@ -218,10 +218,10 @@ void BM_ReadFile(benchmark::State& state) {
   WriteInputFiles(digits);
   solve::DenseMatrix a(kFileN, kFileN);
   solve::DenseVector b(kFileN);
-  std::string error;
   for (auto _ : state) {
-    if (!solve::ReadSystem(kFileN, MatrixPath(digits), kColumnPath, a, b, {}, &error, threads))
-      state.SkipWithError(error.c_str());
+    const solve::Status read =
+        solve::ReadSystem(kFileN, MatrixPath(digits), kColumnPath, a, b, {}, threads);
+    if (!read.ok) state.SkipWithError(read.message.c_str());
   }
   std::FILE* m = std::fopen(MatrixPath(digits).c_str(), "r");
   std::fseek(m, 0, SEEK_END);

@@ -10,10 +10,10 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-#include "display_files.h"
-#include "matrix_box.h"
-#include "velna.h"
-#include "wait.h"
+#include "workbench/engine/display_files.h"
+#include "workbench/window/main/matrix_box.h"
+#include "workbench/window/main/velna.h"
+#include "workbench/window/platform/wait.h"
 
 namespace {
 

@@ -39,8 +39,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return 1;
   }
   bar.Finish();
-  if (!outcome.ok) {
-    err << "solve-cli: " << outcome.error << "\n";
+  if (!outcome.status.ok) {
+    err << "solve-cli: " << outcome.status.message << "\n";
     return 1;
   }
   out << FormatDiscrepancy(outcome.discrepancy) << "\n";

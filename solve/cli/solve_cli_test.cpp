@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "solve/core/test_temp_dir.h"
+#include "solve/core/testing/temp_dir.h"
 
 namespace solve {
 namespace {

@@ -1,28 +1,23 @@
 #include "solve/core/pipeline.h"
 
-#include "solve/core/dense_matrix.h"
-#include "solve/core/dense_vector.h"
-#include "solve/core/eliminate.h"
-#include "solve/core/number_format.h"
+#include "solve/core/kernel/dense_matrix.h"
+#include "solve/core/kernel/dense_vector.h"
+#include "solve/core/kernel/eliminate.h"
+#include "solve/core/kernel/residual.h"
+#include "solve/core/numbers/number_format.h"
+#include "solve/core/numbers/solution_writer.h"
+#include "solve/core/numbers/system_reader.h"
 #include "solve/core/replace_file.h"
-#include "solve/core/residual.h"
-#include "solve/core/solution_writer.h"
-#include "solve/core/system_reader.h"
 
 namespace solve {
 namespace {
 
 RunOutcome Failed(std::string error) {
-  RunOutcome outcome;
-  outcome.error = std::move(error);
-  return outcome;
+  return {Status::Error(std::move(error))};
 }
 
 RunOutcome Cancelled() {
-  RunOutcome outcome;
-  outcome.cancelled = true;
-  outcome.error = "the run was cancelled";
-  return outcome;
+  return {Status::Cancelled()};
 }
 
 }  // namespace
@@ -42,11 +37,9 @@ RunOutcome RunPipeline(int n, const std::string& matrixFile, const std::string& 
   if (!report(Stage::kReading, 0.0)) return Cancelled();
   DenseMatrix a(n, n);
   DenseVector b(n);
-  std::string error;
   const ReadProgress readProgress = [&report](double f) { return report(Stage::kReading, f); };
-  if (!ReadSystem(n, matrixFile, columnFile, a, b, readProgress, &error, options.threads)) {
-    return error.empty() ? Cancelled() : Failed(error);
-  }
+  Status read = ReadSystem(n, matrixFile, columnFile, a, b, readProgress, options.threads);
+  if (!read.ok) return {std::move(read)};
   if (!report(Stage::kReading, 1.0)) return Cancelled();
 
   if (!report(Stage::kEliminating, 0.0)) return Cancelled();
@@ -67,15 +60,13 @@ RunOutcome RunPipeline(int n, const std::string& matrixFile, const std::string& 
   if (!report(Stage::kWriting, 0.0)) return Cancelled();
   const std::string text =
       SolutionText(x.Data(), static_cast<std::size_t>(x.Length()), options.threads);
-  if (!ReplaceFile(solutionFile, text, &error)) {
-    return Failed("cannot write solution file \"" + solutionFile + "\": " + error);
+  const Status written = ReplaceFile(solutionFile, text);
+  if (!written.ok) {
+    return Failed("cannot write solution file \"" + solutionFile + "\": " + written.message);
   }
   report(Stage::kWriting, 1.0);
 
-  RunOutcome outcome;
-  outcome.ok = true;
-  outcome.discrepancy = discrepancy;
-  return outcome;
+  return {Status::Ok(), discrepancy};
 }
 
 }  // namespace solve

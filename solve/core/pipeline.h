@@ -2,11 +2,12 @@
 // solve, write the solution file and return the discrepancy |A x - b|^2.
 //
 //   solve::RunOutcome r = solve::RunPipeline(3, "m.dat", "s.dat", "solution.dat");
-//   if (!r.ok) std::cerr << r.error << '\n';
+//   if (!r.status.ok) std::cerr << r.status.message << '\n';
 //   else std::printf("%s\n", solve::FormatDiscrepancy(r.discrepancy).c_str());
 //
-// Errors come back as values with a text meant for the user; allocation
-// failure is the one exception that escapes (std::bad_alloc).
+// Errors come back as a Status with a text meant for the user, and a run
+// stopped through `progress` as a cancelled Status; allocation failure is the
+// one exception that escapes (std::bad_alloc).
 //
 // Input files are opened read-only and never created, even for n = 0. The
 // run fails, naming the file, when one is missing or unreadable, when it
@@ -20,7 +21,8 @@
 #include <functional>
 #include <string>
 
-#include "solve/core/number_format.h"
+#include "solve/core/base/status.h"
+#include "solve/core/numbers/number_format.h"
 
 namespace solve {
 
@@ -40,10 +42,8 @@ struct RunOptions {
 };
 
 struct RunOutcome {
-  bool ok = false;
-  bool cancelled = false;  // set with ok == false when progress said stop
-  float discrepancy = 0.0f;
-  std::string error;  // names the file and the problem when !ok
+  Status status;             // an error names the file and the problem
+  float discrepancy = 0.0f;  // meaningful when status.ok
 };
 
 // n must be 0 to kMaxDimension; any other n fails at once. The solution

@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "solve/core/dense_matrix.h"
-#include "solve/core/eliminate.h"
+#include "solve/core/kernel/dense_matrix.h"
+#include "solve/core/kernel/eliminate.h"
+#include "solve/core/kernel/residual.h"
 #include "solve/core/pipeline.h"
-#include "solve/core/residual.h"
-#include "solve/core/test_temp_dir.h"
+#include "solve/core/testing/temp_dir.h"
 
 namespace solve {
 namespace {
@@ -51,8 +51,8 @@ TEST(RunPipelineTest, GoodRuns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FolderRun run(c.n, c.matrix, c.column);
-    ASSERT_TRUE(run.outcome.ok) << run.outcome.error;
-    EXPECT_FALSE(run.outcome.cancelled);
+    ASSERT_TRUE(run.outcome.status.ok) << run.outcome.status.message;
+    EXPECT_FALSE(run.outcome.status.cancelled);
     EXPECT_EQ(run.dir.Read("solution.dat"), c.solution);
     EXPECT_EQ(FormatDiscrepancy(run.outcome.discrepancy), c.discrepancy);
   }
@@ -62,7 +62,7 @@ TEST(RunPipelineTest, GoodRuns) {
 // system as read, rounded to float once.
 TEST(RunPipelineTest, DiscrepancyIsTheResidualRoundedToFloat) {
   FolderRun run(3, "1 2 3 4 5 6 7 8 10", "6 15 25");
-  ASSERT_TRUE(run.outcome.ok) << run.outcome.error;
+  ASSERT_TRUE(run.outcome.status.ok) << run.outcome.status.message;
   DenseMatrix a(3, 3);
   const double values[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
   for (int k = 0; k < 9; ++k) a.Set(k / 3, k % 3, values[k]);
@@ -77,14 +77,14 @@ TEST(RunPipelineTest, DiscrepancyIsTheResidualRoundedToFloat) {
 
 TEST(RunPipelineTest, SolutionFileServesAsAColumnFileAndRerunsAreIdentical) {
   FolderRun first(2, "2 1 1 3", "3 5");
-  ASSERT_TRUE(first.outcome.ok);
+  ASSERT_TRUE(first.outcome.status.ok);
   const std::string written = first.dir.Read("solution.dat");
   RunOutcome second = RunPipeline(2, first.dir.Path("m.dat"), first.dir.Path("solution.dat"),
                                   first.dir.Path("again.dat"));
-  ASSERT_TRUE(second.ok) << second.error;
+  ASSERT_TRUE(second.status.ok) << second.status.message;
   RunOutcome third = RunPipeline(2, first.dir.Path("m.dat"), first.dir.Path("s.dat"),
                                  first.dir.Path("solution.dat"));
-  ASSERT_TRUE(third.ok) << third.error;
+  ASSERT_TRUE(third.status.ok) << third.status.message;
   EXPECT_EQ(first.dir.Read("solution.dat"), written);
 }
 
@@ -142,9 +142,9 @@ TEST(RunPipelineTest, FailuresNameTheFileAndWriteNothing) {
     for (std::size_t at; (at = expected.find("{dir}")) != std::string::npos;) {
       expected.replace(at, 5, dir.root().string());
     }
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_FALSE(outcome.cancelled);
-    EXPECT_EQ(outcome.error, expected);
+    EXPECT_FALSE(outcome.status.ok);
+    EXPECT_FALSE(outcome.status.cancelled);
+    EXPECT_EQ(outcome.status.message, expected);
     EXPECT_EQ(dir.Read("solution.dat"), "old\r\n");
     EXPECT_EQ(dir.Exists("m.dat"), c.matrix != nullptr);
     EXPECT_EQ(dir.Exists("s.dat"), c.column != nullptr);
@@ -157,8 +157,8 @@ TEST(RunPipelineTest, UnwritableSolutionFileIsAnError) {
   dir.Write("s.dat", "3 5");
   const std::string solution = dir.Path("no-such-folder/solution.dat");
   const RunOutcome outcome = RunPipeline(2, dir.Path("m.dat"), dir.Path("s.dat"), solution);
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.error,
+  EXPECT_FALSE(outcome.status.ok);
+  EXPECT_EQ(outcome.status.message,
             "cannot write solution file \"" + solution + "\": No such file or directory");
 }
 
@@ -176,7 +176,7 @@ TEST(RunPipelineTest, ReportsEachStageAndCancelsAtAnyOfThem) {
     return true;
   };
   FolderRun run(2, "2 1 1 3", "3 5", record);
-  ASSERT_TRUE(run.outcome.ok) << run.outcome.error;
+  ASSERT_TRUE(run.outcome.status.ok) << run.outcome.status.message;
   EXPECT_EQ(calls, expected);
 
   // Saying stop at any call before the file is in place writes nothing.
@@ -186,8 +186,8 @@ TEST(RunPipelineTest, ReportsEachStageAndCancelsAtAnyOfThem) {
     RunOptions cancel;
     cancel.progress = [&seen, stopAt](Stage, double) { return seen++ < stopAt; };
     FolderRun cancelled(2, "2 1 1 3", "3 5", cancel);
-    EXPECT_FALSE(cancelled.outcome.ok);
-    EXPECT_TRUE(cancelled.outcome.cancelled);
+    EXPECT_FALSE(cancelled.outcome.status.ok);
+    EXPECT_TRUE(cancelled.outcome.status.cancelled);
     EXPECT_FALSE(cancelled.dir.Exists("solution.dat"));
   }
 }
@@ -205,7 +205,7 @@ TEST(RunPipelineTest, ReadingReportsAboutAHundredSteps) {
     return true;
   };
   FolderRun run(300, matrix.c_str(), column.c_str(), options);
-  ASSERT_TRUE(run.outcome.ok) << run.outcome.error;
+  ASSERT_TRUE(run.outcome.status.ok) << run.outcome.status.message;
   EXPECT_GT(fractions.size(), 50u);
   EXPECT_LT(fractions.size(), 200u);
   for (std::size_t k = 1; k < fractions.size(); ++k) EXPECT_GT(fractions[k], fractions[k - 1]);

@@ -16,31 +16,28 @@ std::string Reason(int err) {
   return std::generic_category().message(err);
 }
 
-bool WriteAll(int fd, std::string_view content, std::string* error) {
+Status Failure(int err) {
+  return Status::Error(Reason(err));
+}
+
+Status WriteAll(int fd, std::string_view content) {
   while (!content.empty()) {
     const ssize_t wrote = ::write(fd, content.data(), content.size());
     if (wrote < 0) {
       if (errno == EINTR) continue;
-      *error = Reason(errno);
-      return false;
+      return Failure(errno);
     }
     content.remove_prefix(static_cast<std::size_t>(wrote));
   }
-  return true;
+  return Status::Ok();
 }
 
-bool WriteInPlace(const std::string& path, std::string_view content, std::string* error) {
+Status WriteInPlace(const std::string& path, std::string_view content) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) {
-    *error = Reason(errno);
-    return false;
-  }
-  const bool ok = WriteAll(fd, content, error);
-  if (::close(fd) != 0 && ok) {
-    *error = Reason(errno);
-    return false;
-  }
-  return ok;
+  if (fd < 0) return Failure(errno);
+  Status status = WriteAll(fd, content);
+  if (::close(fd) != 0 && status.ok) return Failure(errno);
+  return status;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -51,33 +48,23 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool ReplaceFile(const std::string& path, std::string_view content, std::string* error) {
-  if (path.empty()) {
-    *error = Reason(ENOENT);
-    return false;
-  }
+Status ReplaceFile(const std::string& path, std::string_view content) {
+  if (path.empty()) return Failure(ENOENT);
   std::string target = path;
   struct stat st {};
   bool exists = ::lstat(path.c_str(), &st) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) == nullptr || ::stat(resolved, &st) != 0) {
-      *error = Reason(errno);
-      return false;
+      return Failure(errno);
     }
     target = resolved;
   }
   if (exists) {
-    if (S_ISDIR(st.st_mode)) {
-      *error = Reason(EISDIR);
-      return false;
-    }
-    if (!S_ISREG(st.st_mode)) return WriteInPlace(target, content, error);
+    if (S_ISDIR(st.st_mode)) return Failure(EISDIR);
+    if (!S_ISREG(st.st_mode)) return WriteInPlace(target, content);
     // rename() would replace even a read-only file; refuse as open() would.
-    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
-      *error = Reason(EACCES);
-      return false;
-    }
+    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return Failure(EACCES);
   }
 
   // A short hidden name, so that a long target name cannot push it past the
@@ -91,30 +78,15 @@ bool ReplaceFile(const std::string& path, std::string_view content, std::string*
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) {
-    *error = Reason(errno);
-    return false;
-  }
-  bool ok = true;
-  if (exists && ::fchmod(fd, st.st_mode & 07777) != 0) {
-    *error = Reason(errno);
-    ok = false;
-  }
-  ok = ok && WriteAll(fd, content, error);
-  if (ok && ::fsync(fd) != 0) {
-    *error = Reason(errno);
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    *error = Reason(errno);
-    ok = false;
-  }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    *error = Reason(errno);
-    ok = false;
-  }
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  if (fd < 0) return Failure(errno);
+  Status status;
+  if (exists && ::fchmod(fd, st.st_mode & 07777) != 0) status = Failure(errno);
+  if (status.ok) status = WriteAll(fd, content);
+  if (status.ok && ::fsync(fd) != 0) status = Failure(errno);
+  if (::close(fd) != 0 && status.ok) status = Failure(errno);
+  if (status.ok && ::rename(temp.c_str(), target.c_str()) != 0) status = Failure(errno);
+  if (!status.ok) ::unlink(temp.c_str());
+  return status;
 }
 
 }  // namespace solve

@@ -1,10 +1,8 @@
 // Writes a whole file so that readers see either the old content or the new,
 // never a part, and a failure leaves the old file untouched.
 //
-//   std::string error;
-//   if (!solve::ReplaceFile("solution.dat", "0.8\r\n1.4\r\n", &error)) {
-//     // error: "Permission denied", "No such file or directory", ...
-//   }
+//   solve::Status s = solve::ReplaceFile("solution.dat", "0.8\r\n1.4\r\n");
+//   if (!s.ok) { /* s.message: "Permission denied", "No such file or directory", ... */ }
 //
 // The text goes to a temporary file in the same folder, which is renamed over
 // the target once it is complete. A symbolic link is followed, so the file it
@@ -16,8 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "solve/core/base/status.h"
+
 namespace solve {
 
-bool ReplaceFile(const std::string& path, std::string_view content, std::string* error);
+Status ReplaceFile(const std::string& path, std::string_view content);
 
 }  // namespace solve

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "solve/core/replace_file.h"
-#include "solve/core/test_temp_dir.h"
+#include "solve/core/testing/temp_dir.h"
 
 namespace solve {
 namespace {
@@ -20,12 +20,13 @@ int FileCount(const fs::path& folder) {
 
 TEST(ReplaceFileTest, CreatesOrReplacesAndLeavesNoTemporaryBehind) {
   TestTempDir dir;
-  std::string error;
-  ASSERT_TRUE(ReplaceFile(dir.Path("out.dat"), "1\r\n", &error)) << error;
+  Status status = ReplaceFile(dir.Path("out.dat"), "1\r\n");
+  ASSERT_TRUE(status.ok) << status.message;
   EXPECT_EQ(dir.Read("out.dat"), "1\r\n");
 
   ::chmod(dir.Path("out.dat").c_str(), 0640);
-  ASSERT_TRUE(ReplaceFile(dir.Path("out.dat"), "2\r\n3\r\n", &error)) << error;
+  status = ReplaceFile(dir.Path("out.dat"), "2\r\n3\r\n");
+  ASSERT_TRUE(status.ok) << status.message;
   EXPECT_EQ(dir.Read("out.dat"), "2\r\n3\r\n");
   struct stat st {};
   ASSERT_EQ(::stat(dir.Path("out.dat").c_str(), &st), 0);
@@ -49,9 +50,9 @@ TEST(ReplaceFileTest, FailuresLeaveTheOldFileAndNoTemporary) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    std::string error;
-    EXPECT_FALSE(ReplaceFile(c.path, "new\r\n", &error));
-    EXPECT_EQ(error, c.reason);
+    const Status status = ReplaceFile(c.path, "new\r\n");
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.message, c.reason);
   }
   EXPECT_EQ(dir.Read("locked.dat"), "old\r\n");
   EXPECT_EQ(FileCount(dir.root()), 2);
@@ -61,12 +62,13 @@ TEST(ReplaceFileTest, FollowsASymbolicLinkAndWritesDevicesInPlace) {
   TestTempDir dir;
   dir.Write("real.dat", "old");
   fs::create_symlink(dir.Path("real.dat"), dir.Path("link.dat"));
-  std::string error;
-  ASSERT_TRUE(ReplaceFile(dir.Path("link.dat"), "new", &error)) << error;
+  Status status = ReplaceFile(dir.Path("link.dat"), "new");
+  ASSERT_TRUE(status.ok) << status.message;
   EXPECT_TRUE(fs::is_symlink(dir.Path("link.dat")));
   EXPECT_EQ(dir.Read("real.dat"), "new");
 
-  ASSERT_TRUE(ReplaceFile("/dev/null", "discarded", &error)) << error;
+  status = ReplaceFile("/dev/null", "discarded");
+  ASSERT_TRUE(status.ok) << status.message;
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 

@@ -1,12 +1,12 @@
 // Controls in template order, placed in dialog units; OK is the default
 // button, so Enter and Esc both end the box.
-#include "about_dialog.h"
+#include "solve/dialog/about_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "dialog_units.h"
-#include "solve_dialog.h"
+#include "solve/dialog/dialog_units.h"
+#include "solve/dialog/solve_dialog.h"
 
 namespace solve {
 namespace {

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "about_dialog.h"
+#include "solve/dialog/about_dialog.h"
 
 using solve::AboutDialog;
 

@@ -1,12 +1,12 @@
 // The exchange passes. A failed read leaves the member as it was; a range
 // check runs on the value already stored, so the caller must not act on the
 // members after a failed pass.
-#include "data_exchange.h"
+#include "solve/dialog/data_exchange.h"
 
 #include <QLineEdit>
 
-#include "exchange_rules.h"
-#include "modal_ui.h"
+#include "solve/dialog/exchange_rules.h"
+#include "solve/dialog/modal_ui.h"
 
 namespace solve::ddx {
 

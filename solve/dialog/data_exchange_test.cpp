@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QWidget>
 
-#include "data_exchange.h"
-#include "fake_modal_ui.h"
+#include "solve/dialog/data_exchange.h"
+#include "solve/dialog/testing/fake_modal_ui.h"
 
 using solve::FakeModalUi;
 using solve::ddx::DataExchange;

@@ -1,6 +1,6 @@
 // Average character width as dialog managers define it: the width of the 52
 // Latin letters divided by 52, rounded.
-#include "dialog_units.h"
+#include "solve/dialog/dialog_units.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 // Field reading and showing rules. The texts are ASCII-only on purpose: any
 // other character simply ends the number and fails the read.
-#include "exchange_rules.h"
+#include "solve/dialog/exchange_rules.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "solve/core/number_format.h"
+#include "solve/core/numbers/number_format.h"
 
 namespace solve::ddx {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "exchange_rules.h"
+#include "solve/dialog/exchange_rules.h"
 
 using namespace solve::ddx;
 

@@ -1,6 +1,6 @@
 // Message boxes through QMessageBox, captioned with the application name as
 // every framework message of the program is.
-#include "modal_ui.h"
+#include "solve/dialog/modal_ui.h"
 
 #include <QApplication>
 #include <QDialog>

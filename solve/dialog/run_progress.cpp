@@ -1,6 +1,6 @@
 // One bar for the whole run: reading and writing are quick next to the
 // elimination, so they get a tenth of the bar each.
-#include "run_progress.h"
+#include "solve/dialog/run_progress.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // The pipeline is the real one here; tests build the dialog with their own.
-#include "solve_app.h"
+#include "solve/dialog/solve_app.h"
 
-#include "modal_ui.h"
 #include "solve/core/pipeline.h"
-#include "solve_dialog.h"
+#include "solve/dialog/modal_ui.h"
+#include "solve/dialog/solve_dialog.h"
 
 namespace solve {
 

@@ -1,6 +1,6 @@
 // The dialog's handlers. Errors come from the pipeline as values and become
 // message boxes here; allocation failure is the one exception caught.
-#include "solve_dialog.h"
+#include "solve/dialog/solve_dialog.h"
 
 #include <new>
 
@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
-#include "about_dialog.h"
-#include "data_exchange.h"
-#include "modal_ui.h"
-#include "run_progress.h"
+#include "solve/dialog/about_dialog.h"
+#include "solve/dialog/data_exchange.h"
+#include "solve/dialog/modal_ui.h"
+#include "solve/dialog/run_progress.h"
 
 namespace solve {
 namespace {
@@ -116,9 +116,9 @@ void SolveDialog::OnRun() {
     ui_.Alert(this, QStringLiteral("Out of memory."));
     return;
   }
-  if (outcome.cancelled) return;
-  if (!outcome.ok) {
-    QString text = QString::fromLocal8Bit(outcome.error.c_str());
+  if (outcome.status.cancelled) return;
+  if (!outcome.status.ok) {
+    QString text = QString::fromLocal8Bit(outcome.status.message.c_str());
     if (!text.isEmpty()) text[0] = text[0].toUpper();  // a sentence in a message box
     ui_.Alert(this, text);
     return;

@@ -1,7 +1,7 @@
 // Runs from the Solve dialog, through the real pipeline and through
 // stand-ins: results shown, pipeline errors, out of memory and progress.
 
-#include "dialog_fixture.h"
+#include "solve/dialog/testing/dialog_fixture.h"
 
 using namespace solve;
 
@@ -41,7 +41,7 @@ void SolveDialogRunTest::goodRun() {
 }
 
 void SolveDialogRunTest::discrepancyShownForm() {
-  Open([](int, auto&, auto&, auto&, auto&) { return RunOutcome{true, false, 5.04871e-29f, {}}; });
+  Open([](int, auto&, auto&, auto&, auto&) { return RunOutcome{Status::Ok(), 5.04871e-29f}; });
   QTest::mouseClick(Button("run"), Qt::LeftButton);
   QCOMPARE(Edit("discrepancy")->text(), "5.04871e-029");
 }
@@ -50,7 +50,7 @@ void SolveDialogRunTest::nonFiniteDiscrepancyDoesNotBlock() {
   const float results[] = {std::numeric_limits<float>::infinity(),
                            std::numeric_limits<float>::quiet_NaN(), 2e13f, 1.0f};
   Open([&results, this](int, auto&, auto&, auto&, auto&) {
-    return RunOutcome{true, false, results[runs_ - 1], {}};
+    return RunOutcome{Status::Ok(), results[runs_ - 1]};
   });
   for (int i = 0; i < 4; ++i) QTest::mouseClick(Button("run"), Qt::LeftButton);
   QCOMPARE(runs_, 4);
@@ -106,7 +106,7 @@ void SolveDialogRunTest::pipelineErrors() {
 void SolveDialogRunTest::outOfMemory() {
   Open([this](int, auto&, auto&, auto&, auto&) -> RunOutcome {
     if (runs_ == 1) throw std::bad_alloc();
-    return RunOutcome{true, false, 0.25f, {}};
+    return RunOutcome{Status::Ok(), 0.25f};
   });
   Edit("discrepancy")->setText("7");
   QTest::mouseClick(Button("run"), Qt::LeftButton);
@@ -128,7 +128,7 @@ void SolveDialogRunTest::progressAndCancel() {
     shown = progress && progress->isVisible() && progress->isModal();
     if (progress) progress->cancel();
     stopped = !options.progress(Stage::kEliminating, 0.5);
-    return RunOutcome{false, true, 0.0f, {}};
+    return RunOutcome{Status::Cancelled()};
   });
   dialog_->SetProgressDelay(std::chrono::milliseconds(0));
   Edit("discrepancy")->setText("7");

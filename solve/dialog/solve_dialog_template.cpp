@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "dialog_units.h"
-#include "solve_dialog.h"
+#include "solve/dialog/dialog_units.h"
+#include "solve/dialog/solve_dialog.h"
 
 // Resources compiled into a static library need an explicit start-up call,
 // which must be made from the global namespace.

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "dialog_fixture.h"
+#include "solve/dialog/testing/dialog_fixture.h"
 
 using namespace solve;
 
@@ -123,7 +123,7 @@ void SolveDialogTest::enterInField() {
 
 void SolveDialogTest::enterOnButtonAndEscape() {
   SolveDialog& dialog = Open([](int, auto&, auto&, auto&, auto&) {
-    return RunOutcome{true, false, 0.5f, {}};
+    return RunOutcome{Status::Ok(), 0.5f};
   });
   Button("run")->setFocus();
   QTest::keyClick(Button("run"), Qt::Key_Return);

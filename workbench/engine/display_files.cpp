@@ -1,9 +1,9 @@
-#include "display_files.h"
+#include "workbench/engine/display_files.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "number_text.h"
+#include "workbench/engine/number_text.h"
 
 namespace velna {
 

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "status.h"
-#include "text_files.h"
-#include "workspace.h"
+#include "workbench/engine/status.h"
+#include "workbench/engine/text_files.h"
+#include "workbench/engine/workspace.h"
 
 namespace velna {
 

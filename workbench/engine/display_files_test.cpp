@@ -1,12 +1,12 @@
-#include "display_files.h"
+#include "workbench/engine/display_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
-#include "test_temp_dir.h"
-#include "workspace_fixture.h"
+#include "workbench/engine/testing/temp_dir.h"
+#include "workbench/engine/testing/workspace_fixture.h"
 
 namespace velna {
 namespace {

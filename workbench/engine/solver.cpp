@@ -1,10 +1,10 @@
-#include "solver.h"
+#include "workbench/engine/solver.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "number_text.h"
-#include "solver_kernels.h"
+#include "workbench/engine/number_text.h"
+#include "workbench/engine/solver_kernels.h"
 
 namespace velna {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "workspace.h"
+#include "workbench/engine/workspace.h"
 
 namespace velna {
 

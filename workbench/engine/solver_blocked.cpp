@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "solver_kernels.h"
+#include "workbench/engine/solver_kernels.h"
 
 namespace velna::detail {
 

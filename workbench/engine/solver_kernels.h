@@ -1,11 +1,11 @@
 // Internal kernels of the two solver forms on raw row-major storage
 // (0-based: element (i, j) of A is a[i * ld + j]). Shared by solver.cpp,
-// solver_reference.cpp, their tests and the benchmark.
+// solver_blocked.cpp, solver_reference.cpp and solver_test.cpp.
 #pragma once
 
 #include <cstddef>
 
-#include "solver.h"
+#include "workbench/engine/solver.h"
 
 namespace velna::detail {
 

@@ -1,9 +1,9 @@
-#include "solver_reference.h"
+#include "workbench/engine/solver_reference.h"
 
 #include <cmath>
 #include <utility>
 
-#include "solver_kernels.h"
+#include "workbench/engine/solver_kernels.h"
 
 namespace velna::detail {
 

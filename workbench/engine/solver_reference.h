@@ -6,7 +6,7 @@
 //   velna::EvaluateResult r = velna::EvaluateMatrixReference(ws, n);
 #pragma once
 
-#include "solver.h"
+#include "workbench/engine/solver.h"
 
 namespace velna {
 

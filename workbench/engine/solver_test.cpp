@@ -1,4 +1,4 @@
-#include "solver.h"
+#include "workbench/engine/solver.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "solver_kernels.h"
-#include "solver_reference.h"
-#include "workspace_fixture.h"
+#include "workbench/engine/solver_kernels.h"
+#include "workbench/engine/solver_reference.h"
+#include "workbench/engine/testing/workspace_fixture.h"
 
 namespace velna {
 namespace {

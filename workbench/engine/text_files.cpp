@@ -1,4 +1,4 @@
-#include "text_files.h"
+#include "workbench/engine/text_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "status.h"
+#include "workbench/engine/status.h"
 
 namespace velna {
 

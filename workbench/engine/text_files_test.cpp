@@ -1,11 +1,11 @@
-#include "text_files.h"
+#include "workbench/engine/text_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
-#include "test_temp_dir.h"
+#include "workbench/engine/testing/temp_dir.h"
 
 namespace velna {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "status.h"
+#include "workbench/engine/status.h"
 
 namespace velna {
 

@@ -1,10 +1,10 @@
-#include "workspace_file.h"
+#include "workbench/engine/workspace_file.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "number_text.h"
-#include "text_files.h"
+#include "workbench/engine/number_text.h"
+#include "workbench/engine/text_files.h"
 
 namespace velna {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "status.h"
-#include "workspace.h"
+#include "workbench/engine/status.h"
+#include "workbench/engine/workspace.h"
 
 namespace velna {
 

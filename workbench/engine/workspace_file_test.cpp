@@ -1,4 +1,4 @@
-#include "workspace_file.h"
+#include "workbench/engine/workspace_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "test_temp_dir.h"
-#include "workspace_fixture.h"
+#include "workbench/engine/testing/temp_dir.h"
+#include "workbench/engine/testing/workspace_fixture.h"
 
 namespace velna {
 namespace {

@@ -1,4 +1,4 @@
-#include "workspace.h"
+#include "workbench/engine/workspace.h"
 
 #include <gtest/gtest.h>
 

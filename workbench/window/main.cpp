@@ -1,8 +1,8 @@
 // Velna Elimination: the main window's load handler runs the whole start.
 #include <QtWidgets/QApplication>
 
-#include "tray_extras.h"
-#include "velna.h"
+#include "workbench/window/main/velna.h"
+#include "workbench/window/workbench_extras.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

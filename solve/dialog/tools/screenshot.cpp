@@ -5,10 +5,10 @@
 
 #include <QPixmap>
 
-#include "about_dialog.h"
-#include "modal_ui.h"
-#include "solve_app.h"
-#include "solve_dialog.h"
+#include "solve/dialog/about_dialog.h"
+#include "solve/dialog/modal_ui.h"
+#include "solve/dialog/solve_app.h"
+#include "solve/dialog/solve_dialog.h"
 
 namespace {
 

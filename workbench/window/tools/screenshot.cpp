@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "velna.h"
-#include "wait.h"
+#include "workbench/window/main/velna.h"
+#include "workbench/window/platform/wait.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

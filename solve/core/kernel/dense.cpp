@@ -1,0 +1,65 @@
+#include "solve/core/kernel/dense_matrix.h"
+#include "solve/core/kernel/dense_vector.h"
+
+#include <utility>
+
+namespace solve {
+namespace {
+
+// Negative sizes become huge counts, so new[] throws instead of allocating.
+std::size_t Count(std::int32_t a, std::int32_t b) {
+  return static_cast<std::size_t>(a) * static_cast<std::size_t>(b);
+}
+
+}  // namespace
+
+DenseMatrix::DenseMatrix(std::int32_t rows, std::int32_t cols)
+    : data(new double[Count(rows, cols)]), rows(rows), cols(cols) {
+  for (std::int32_t i = 0; i < rows; ++i) {
+    for (std::int32_t j = 0; j < cols; ++j) {
+      Set(i, j, i == j ? 1.0 : 0.0);
+    }
+  }
+}
+
+DenseMatrix::DenseMatrix(const DenseMatrix& other)
+    : data(new double[Count(other.rows, other.cols)]), rows(other.rows), cols(other.cols) {
+  const std::size_t count = Count(rows, cols);
+  for (std::size_t k = 0; k < count; ++k) data[k] = other.data[k];
+}
+
+DenseMatrix::DenseMatrix(DenseMatrix&& other) noexcept
+    : data(std::exchange(other.data, nullptr)),
+      rows(std::exchange(other.rows, 0)),
+      cols(std::exchange(other.cols, 0)) {}
+
+DenseMatrix::~DenseMatrix() {
+  delete[] data;
+}
+
+DenseVector::DenseVector(std::int32_t length) : data(new double[Count(length, 1)]), length(length) {
+  for (std::int32_t i = 0; i < length; ++i) data[i] = 0.0;
+}
+
+DenseVector::DenseVector(const DenseVector& other)
+    : data(new double[Count(other.length, 1)]), length(other.length) {
+  for (std::int32_t i = 0; i < length; ++i) data[i] = other.data[i];
+}
+
+DenseVector::DenseVector(DenseVector&& other) noexcept
+    : data(std::exchange(other.data, nullptr)), length(std::exchange(other.length, 0)) {}
+
+DenseVector::~DenseVector() {
+  delete[] data;
+}
+
+DenseVector& DenseVector::Assign(const DenseVector& other) {
+  // The block never grows, so a longer source keeps only what fits; a
+  // shorter one shrinks the visible length and leaves the rest unused.
+  const std::int32_t count = other.length < length ? other.length : length;
+  for (std::int32_t i = 0; i < count; ++i) data[i] = other.data[i];
+  length = count;
+  return *this;
+}
+
+}  // namespace solve

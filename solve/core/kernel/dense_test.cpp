@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "solve/core/kernel/dense_matrix.h"
+#include "solve/core/kernel/dense_vector.h"
+
+namespace solve {
+namespace {
+
+TEST(DenseMatrixTest, StartsAsIdentityPatternForEveryShape) {
+  const std::pair<int, int> shapes[] = {{0, 0}, {1, 1}, {3, 3}, {2, 4}, {4, 2}, {0, 3}};
+  for (auto [rows, cols] : shapes) {
+    SCOPED_TRACE(testing::Message() << rows << " x " << cols);
+    DenseMatrix a(rows, cols);
+    EXPECT_EQ(a.Rows(), rows);
+    EXPECT_EQ(a.Cols(), cols);
+    for (int i = 0; i < rows; ++i) {
+      for (int j = 0; j < cols; ++j) EXPECT_EQ(a.Get(i, j), i == j ? 1.0 : 0.0) << i << "," << j;
+    }
+  }
+}
+
+TEST(DenseMatrixTest, ElementsAreRowMajor) {
+  DenseMatrix a(2, 3);
+  a.Set(1, 0, 7.0);
+  EXPECT_EQ(a.Data()[3], 7.0);
+}
+
+TEST(DenseVectorTest, StartsAsZeros) {
+  for (int length : {0, 1, 5}) {
+    DenseVector v(length);
+    EXPECT_EQ(v.Length(), length);
+    for (int i = 0; i < length; ++i) EXPECT_EQ(v.Get(i), 0.0);
+  }
+}
+
+TEST(DenseMatrixTest, CopyIsIndependentOfItsSource) {
+  auto source = std::make_unique<DenseMatrix>(2, 2);
+  source->Set(0, 1, 5.0);
+  DenseMatrix copy(*source);
+  EXPECT_NE(copy.Data(), source->Data());
+  copy.Set(0, 1, 9.0);
+  EXPECT_EQ(source->Get(0, 1), 5.0);
+  source.reset();
+  EXPECT_EQ(copy.Get(0, 1), 9.0);
+  EXPECT_EQ(copy.Get(1, 1), 1.0);
+}
+
+TEST(DenseVectorTest, CopyIsIndependentOfItsSource) {
+  auto source = std::make_unique<DenseVector>(3);
+  source->Set(2, -1.5);
+  DenseVector copy(*source);
+  EXPECT_NE(copy.Data(), source->Data());
+  copy.Set(2, 4.0);
+  EXPECT_EQ(source->Get(2), -1.5);
+  source.reset();
+  EXPECT_EQ(copy.Get(2), 4.0);
+}
+
+TEST(DenseVectorTest, AssignOfEqualLengthKeepsTheTargetBlock) {
+  DenseVector source(3);
+  for (int i = 0; i < 3; ++i) source.Set(i, i + 0.5);
+  DenseVector target(3);
+  const double* block = target.Data();
+  target.Assign(source);
+  EXPECT_EQ(target.Data(), block);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(target.Get(i), i + 0.5);
+}
+
+// Run under the sanitizer build: a write past the 2-element block would be
+// reported there.
+TEST(DenseVectorTest, AssignNeverWritesPastAShorterTarget) {
+  DenseVector longer(5);
+  for (int i = 0; i < 5; ++i) longer.Set(i, i + 1.0);
+  DenseVector target(2);
+  target.Assign(longer);
+  EXPECT_EQ(target.Length(), 2);
+  EXPECT_EQ(target.Get(0), 1.0);
+  EXPECT_EQ(target.Get(1), 2.0);
+
+  DenseVector shorter(1);
+  shorter.Set(0, 8.0);
+  DenseVector wide(4);
+  wide.Assign(shorter);
+  EXPECT_EQ(wide.Length(), 1);
+  EXPECT_EQ(wide.Get(0), 8.0);
+  // The block did not grow back: a later longer source is still cut.
+  wide.Assign(longer);
+  EXPECT_EQ(wide.Length(), 1);
+}
+
+TEST(DenseTest, MovedFromObjectsAreValidAndEmpty) {
+  DenseMatrix a(2, 2);
+  DenseMatrix b(std::move(a));
+  EXPECT_EQ(a.Rows(), 0);
+  EXPECT_EQ(b.Get(1, 1), 1.0);
+  DenseVector v(2);
+  DenseVector w(std::move(v));
+  EXPECT_EQ(v.Length(), 0);
+  EXPECT_EQ(w.Length(), 2);
+}
+
+TEST(DenseTest, ImpossibleSizeThrowsBadAlloc) {
+  EXPECT_THROW(DenseMatrix(INT_MAX, INT_MAX), std::bad_alloc);
+  EXPECT_THROW(DenseVector(-1), std::bad_alloc);
+}
+
+}  // namespace
+}  // namespace solve

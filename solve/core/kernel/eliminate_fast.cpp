@@ -1,0 +1,135 @@
+#include "solve/core/kernel/eliminate_fast.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "solve/core/kernel/eliminate_panel.h"
+
+namespace solve {
+namespace {
+
+using block::kChunkWidth;
+using block::kGroupRows;
+using block::kGroupWidth;
+using block::kSteps;
+using block::Outside;
+using block::Shared;
+using kernel::Path;
+using kernel::PendingStep;
+
+Path ResolvePath(DivisionPath wanted) {
+  if (wanted == DivisionPath::kPortable || !HasAvx2Fma()) return Path::kPortable;
+  return wanted == DivisionPath::kAvx2Divide ? Path::kAvx2Divide : Path::kAvx2Reciprocal;
+}
+
+// The quotient bounds for a segment starting at column c; they exist for
+// segments that start on a 32-column chunk (all but the last block's).
+const kernel::QuotientBounds* BoundsAt(const Shared& sh, std::size_t c,
+                                       kernel::QuotientBounds* storage) {
+  if (c % 32 != 0) return nullptr;
+  *storage = kernel::QuotientBounds{sh.quotientMax.data() + c / 32, sh.chunks};
+  return storage;
+}
+
+// The pivot rows' columns outside the panel, each brought up to its own step
+// and divided by its pivot into the block's quotient rows. Column chunks are
+// independent, so they are shared out with no barrier between the rows.
+void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& out,
+                     std::atomic<std::size_t>& ticket) {
+  const std::size_t n = sh.n;
+  kernel::QuotientBounds boundsAt{};
+  for (;;) {
+    const std::size_t item = ticket.fetch_add(1);
+    if (item >= out.Items(kChunkWidth)) return;
+    const auto [c, w] = out.Item(item, kChunkWidth);
+    const kernel::QuotientBounds* bounds = BoundsAt(sh, c, &boundsAt);
+    for (std::size_t s = i0; s < i1; ++s) {
+      double* row = sh.Row(s);
+      kernel::ApplySteps(sh.path, row + c, w, sh.quotients.data() + c, n,
+                         sh.pending.data() + s * kSteps, sh.pendingCount[s], bounds);
+      double* q = sh.quotients.data() + (s - i0) * n + c;
+      kernel::DivideRow(sh.path, row + c, w, PrepareDivisor(row[s]), q);
+      if (bounds != nullptr) {
+        for (std::size_t k = 0; k < w; k += 32)
+          sh.quotientMax[(s - i0) * sh.chunks + (c + k) / 32] =
+              kernel::MaxMagnitude(q + k, std::min<std::size_t>(32, w - k));
+      }
+    }
+  }
+}
+
+// Every row below the block gets the block's steps on its outside columns,
+// a column group of a few rows at a time.
+void UpdateTrailing(Shared& sh, std::size_t i1, const Outside& out,
+                    std::atomic<std::size_t>& ticket) {
+  const std::size_t n = sh.n;
+  const std::size_t groups = (n - i1 + kGroupRows - 1) / kGroupRows;
+  kernel::QuotientBounds boundsAt{};
+  for (;;) {
+    const std::size_t item = ticket.fetch_add(1);
+    if (item / groups >= out.Items(kGroupWidth)) return;
+    const auto [c, w] = out.Item(item / groups, kGroupWidth);
+    const std::size_t r0 = i1 + item % groups * kGroupRows;
+    const kernel::QuotientBounds* bounds = BoundsAt(sh, c, &boundsAt);
+    for (std::size_t r = r0; r < std::min(n, r0 + kGroupRows); ++r)
+      kernel::ApplySteps(sh.path, sh.Row(r) + c, w, sh.quotients.data() + c, n,
+                         sh.pending.data() + r * kSteps, sh.pendingCount[r], bounds);
+  }
+}
+
+}  // namespace
+
+bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOptions& options) {
+  if (size <= 1) return true;
+  const std::size_t n = static_cast<std::size_t>(size);
+  // Small systems are not worth waking many threads for; an explicit count
+  // is honoured so that tests can split even small systems.
+  int threads = options.threads > 0 ? std::min(options.threads, size)
+                                    : std::min(ResolveThreadCount(0), std::max(1, size / 64));
+  Shared sh{a,
+            b,
+            n,
+            ResolvePath(options.division),
+            options.scope == EliminateScope::kWholeMatrix,
+            std::vector<double>(kSteps * n),
+            std::vector<PendingStep>(n * kSteps),
+            std::vector<int>(n, 0),
+            std::vector<std::atomic<std::size_t>>(3 * (n / kSteps + 1))};
+  ThreadTeam team(threads);
+  std::vector<std::vector<std::size_t>> perms(static_cast<std::size_t>(threads),
+                                              std::vector<std::size_t>(n));
+  team.Run([&](int member) {
+    std::vector<std::size_t>& perm = perms[static_cast<std::size_t>(member)];
+    std::vector<double> panelQ(kSteps);
+    for (std::size_t i0 = 0, block = 0; i0 + 1 < n; i0 += kSteps, ++block) {
+      const std::size_t i1 = std::min(i0 + kSteps, n - 1);
+      // Without a zero pivot inside the block, the block's rows are factored
+      // by one member and every row below follows independently; only a
+      // possible exchange needs the lock-step panel.
+      if (member == 0) sh.alone = block::FactorBlockRows(sh, i0, i1);
+      team.Sync();
+      if (sh.alone) {
+        block::PanelBelowBlock(sh, i0, i1, sh.tickets[3 * block]);
+      } else if (block::EliminatePanel(sh, team, member, i0, i1, perm, panelQ) && member == 0) {
+        block::ApplyPermutation(sh, perm, i0);
+      }
+      team.Sync();
+      const Outside out{sh.whole ? i0 : 0, i1, n};
+      FinishPivotRows(sh, i0, i1, out, sh.tickets[3 * block + 1]);
+      team.Sync();
+      UpdateTrailing(sh, i1, out, sh.tickets[3 * block + 2]);
+      if (member == 0 && options.progress) {
+        const double left = static_cast<double>(n - 1 - i1) / static_cast<double>(n - 1);
+        if (!options.progress(1.0 - left * left * left)) sh.stop.store(true);
+      }
+      team.Sync();
+      if (sh.stop.load()) return;
+    }
+  });
+  return !sh.stop.load();
+}
+
+}  // namespace solve

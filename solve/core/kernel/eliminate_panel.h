@@ -1,0 +1,87 @@
+// Internal to the fast elimination: the state shared by the team and the
+// panel steps. eliminate_fast.cpp drives a block as: panel (this unit), the
+// pivot rows' outer columns, then the trailing rows.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "solve/core/base/thread_team.h"
+#include "solve/core/kernel/eliminate_kernels.h"
+
+namespace solve::block {
+
+using kernel::Path;
+using kernel::PendingStep;
+
+// Steps per block: each row of the trailing matrix is loaded once per block,
+// and the block's quotient rows for one column group (kSteps x kGroupWidth)
+// stay in the L2 cache.
+inline constexpr int kSteps = 64;
+inline constexpr std::size_t kGroupWidth = 256;  // columns per trailing work item
+inline constexpr int kGroupRows = 4;             // rows per trailing work item
+inline constexpr std::size_t kChunkWidth = 64;   // columns per pivot-row work item
+
+inline bool ZeroOrNan(double v) {
+  return v == 0.0 || v != v;
+}
+
+struct Shared {
+  double* a;
+  double* b;
+  std::size_t n;
+  Path path;
+  bool whole;
+  std::vector<double> quotients;     // kSteps rows of n: (pivot row) / d of the block
+  std::vector<PendingStep> pending;  // kSteps per row: steps applied to the panel only
+  std::vector<int> pendingCount;
+  std::vector<std::atomic<std::size_t>> tickets;  // work counters, three per block
+  std::atomic<bool> stop{false};
+  // The block's own rows factored alone: the pivot rows' panel quotients
+  // (kSteps x kSteps, columns from i0) and b(s) / d.
+  std::vector<double> panelQ = std::vector<double>(kSteps * kSteps);
+  std::vector<double> panelQb = std::vector<double>(kSteps);
+  bool alone = false;
+  // Per quotient row, the largest |q| of each 32-column chunk (kernel::QuotientBounds).
+  std::size_t chunks = (n + 31) / 32;
+  std::vector<double> quotientMax = std::vector<double>(kSteps * chunks);
+
+  double* Row(std::size_t r) const { return a + r * n; }
+};
+
+// The columns that the block's panel does not cover: [0, i0) in the whole
+// scope, then [i1, n). Work items of `step` columns are cut from each range
+// separately, so none straddles the panel.
+struct Outside {
+  std::size_t leftWidth, i1, n;
+  std::size_t Items(std::size_t step) const {
+    return (leftWidth + step - 1) / step + (n - i1 + step - 1) / step;
+  }
+  // Column and width of item `item`.
+  std::pair<std::size_t, std::size_t> Item(std::size_t item, std::size_t step) const {
+    const std::size_t leftItems = (leftWidth + step - 1) / step;
+    if (item < leftItems) return {item * step, std::min(step, leftWidth - item * step)};
+    const std::size_t c = i1 + (item - leftItems) * step;
+    return {c, std::min(step, n - c)};
+  }
+};
+
+// Member 0 alone: steps [i0, i1) on the block's own rows, in a scratch copy
+// of their panel. Returns false, with nothing changed, when a pivot is zero
+// or NaN (an exchange may need the rows below); on success the rows, b and
+// their pending steps are updated and panelQ/panelQb hold the quotients.
+bool FactorBlockRows(Shared& sh, std::size_t i0, std::size_t i1);
+
+// After FactorBlockRows: every row below the block takes the block's steps on
+// its panel columns. Rows are independent, so members take them by ticket.
+void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, std::atomic<std::size_t>& ticket);
+
+// The general panel, with exchanges: all members, one barrier per step.
+// Returns true when rows were exchanged; member 0 then calls ApplyPermutation.
+bool EliminatePanel(Shared& sh, ThreadTeam& team, int member, std::size_t i0, std::size_t i1,
+                    std::vector<std::size_t>& perm, std::vector<double>& panelQ);
+void ApplyPermutation(Shared& sh, const std::vector<std::size_t>& perm, std::size_t i0);
+
+}  // namespace solve::block

@@ -1,0 +1,266 @@
+#include "solve/core/numbers/short_number.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace solve {
+namespace {
+
+// Wherever the fast path answers, it must give ParseNumber's status, bits
+// and length.
+void ExpectSameAsRules(const std::string& text, long* handled) {
+  ParsedNumber fast;
+  if (!ParseSimpleNumber(text, &fast)) return;
+  ++*handled;
+  const ParsedNumber rules = ParseNumber(text);
+  ASSERT_EQ(rules.status, NumberStatus::kOk) << text;
+  ASSERT_EQ(fast.length, rules.length) << text;
+  ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.value), std::bit_cast<std::uint64_t>(rules.value))
+      << text;
+}
+
+TEST(ParseSimpleNumberTest, AgreesWithTheRulesWhereverItAnswers) {
+  long handled = 0;
+  for (const char* text : {"3",
+                           "-0.25",
+                           ".5",
+                           "+7.",
+                           "1.23E+03",
+                           "4.56e-01",
+                           "1,5",
+                           "-0",
+                           "0.0e5",
+                           "9007199254740992",
+                           "9007199254740993",
+                           "1e22",
+                           "1e23",
+                           "1e-22",
+                           "123456789012345678901",
+                           "1.0000000000000000000000001",
+                           "1e",
+                           "1e+",
+                           "+",
+                           ".",
+                           "e5",
+                           "1.5.3",
+                           "1-2"}) {
+    ExpectSameAsRules(text, &handled);
+  }
+  std::mt19937_64 rng(5);
+  char buf[64];
+  // Formatted doubles as files hold them.
+  for (int i = 0; i < 300000; ++i) {
+    const double v =
+        std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 140) - 100);
+    std::snprintf(buf, sizeof buf,
+                  i % 3 == 0   ? "%.15g"
+                  : i % 3 == 1 ? "%.10e"
+                               : "%.6f",
+                  i & 1 ? v : -v);
+    ExpectSameAsRules(buf, &handled);
+  }
+  // Random strings over the syntax's own characters, up to past the limit.
+  const char alphabet[] = "0123456789012345678901234567890123456789..eE+- x";
+  for (int i = 0; i < 1000000; ++i) {
+    std::string text(rng() % 32, ' ');
+    for (char& c : text) c = alphabet[rng() % (sizeof alphabet - 1)];
+    ExpectSameAsRules(text, &handled);
+  }
+  EXPECT_GT(handled, 300000);
+}
+
+// The definition of right for a block: white space skipped, then ParseNumber
+// on the rest of the block, one number after another.
+NumberBlock ReadByTheRules(const std::string& buffer, std::size_t pos, std::size_t end,
+                           std::size_t room, std::vector<double>* values) {
+  NumberBlock b;
+  for (;;) {
+    while (pos < end && IsNumberSpace(buffer[pos])) ++pos;
+    if (pos == end || b.count == room) break;
+    const ParsedNumber p = ParseNumber(std::string_view(buffer.data() + pos, end - pos));
+    if (p.status != NumberStatus::kOk) {
+      b.failed = true;
+      break;
+    }
+    values->push_back(p.value);
+    ++b.count;
+    pos += p.length;
+  }
+  b.pos = pos;
+  return b;
+}
+
+// Both block readers must stop where the rules stop, with the same bits.
+// The block is buffer[pos, end); bytes outside it must not matter.
+void ExpectBlockAsRules(const std::string& buffer, std::size_t pos, std::size_t end,
+                        std::size_t room) {
+  std::vector<double> want;
+  const NumberBlock rules = ReadByTheRules(buffer, pos, end, room, &want);
+  for (bool portable : {false, true}) {
+    SCOPED_TRACE(portable ? "portable" : "best");
+    std::vector<double> got(room == SIZE_MAX ? end - pos + 1 : room, -123.0);
+    const NumberBlock b = portable
+                              ? ParseNumberBlockPortable(buffer.data(), pos, end, got.data(), room)
+                              : ParseNumberBlock(buffer.data(), pos, end, got.data(), room);
+    ASSERT_EQ(b.failed, rules.failed);
+    ASSERT_EQ(b.pos, rules.pos);
+    ASSERT_EQ(b.count, rules.count);
+    for (std::size_t i = 0; i < b.count; ++i)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(want[i]))
+          << "number " << i;
+  }
+}
+
+struct BlockCase {
+  const char* name;
+  std::string text;
+};
+
+TEST(ParseNumberBlockTest, StopsAndReadsAsTheRules) {
+  // Every length of digits from 1 to 20, with the point in every place.
+  std::string everyShape;
+  for (int digits = 1; digits <= 20; ++digits)
+    for (int point = 0; point <= digits + 1; ++point) {
+      everyShape += point % 3 == 0 ? "-" : point % 3 == 1 ? "" : "+";
+      for (int i = 0; i <= digits; ++i) {
+        if (i == point) everyShape += '.';
+        if (i < digits) everyShape += static_cast<char>('1' + (i * 7 + digits) % 9);
+      }
+      everyShape += ' ';
+    }
+  const BlockCase cases[] = {
+      {"short numbers as files hold them", "-123.456789012345 0.5 7 -8.25\r\n999.999999999999 "},
+      {"every shape of run", everyShape},
+      {"around 2^53", "9007199254740991 9007199254740992 9007199254740993 -9007199254740993. "},
+      // Here rounding w to a double first and then dividing would give other bits.
+      {"sixteen digits and a point, above 2^53",
+       "989.5388801052521 -925305271.8400923 965130945506962.1 "},
+      {"sixteen digits and a point", "1234567890123456. .1234567890123456 12345678.90123456 "},
+      {"zeros and signs", "-0 +0 0 -0. .0 -.0 +0.000 00000000000000000001 "},
+      {"a second point ends the run", "1.5.3 2.25.. 3 "},
+      {"exponents", "1e5 1E-5 -2.5e+3 7e22 7e23 1e-400 1e400 "},
+      {"an exponent without digits", "1 2 3 1e 5"},
+      {"an exponent sign without digits", "1 2 3 1e+ 5"},
+      {"runs without space between them", "1-2+3.5-.5 4 "},
+      {"a comma", "1.5 2,5 3 "},
+      {"a lone sign", "1 2 + 3 "},
+      {"two signs", "1 2 +-3 "},
+      {"a lone point", "1 2 . 3 "},
+      {"a sign and a point", "1 2 -. 3 "},
+      {"a letter", "1 2 x 3 "},
+      {"a colon, whose low bits are a digit's", "1 2:3 "},
+      {"a slash", "1 2/3 "},
+      {"a greater-than sign, whose low bits are the point's", "1 2>3 "},
+      {"bytes from 0x80 on", "1 2 3\x80 4 "},
+      {"a byte 0xff alone", "1 2 \xff 3 "},
+      {"a NUL byte", std::string("1 2 3\0 4 ", 9)},
+      {"control bytes beside white space", "1\x08 2 \x0e3 "},
+      {"a shift-out byte, just above the white space codes", "1 2\x0e 3 "},
+      {"a byte 0x1d, in a carriage return's place of the lookup", "1 2\x1d 3 "},
+      {"a byte 0x19, in a tab's place of the lookup", "1 2\x19 3 "},
+      {"a byte 0x89, a tab with the high bit set", "1 2\x89 3 "},
+      {"every kind of white space", "1 2\t3\n4\v5\f6\r7 \t\n\v\f\r 8 "},
+      {"white space longer than the window",
+       "1" + std::string(40, ' ') + "2" + std::string(33, '\n') + "3 "},
+      {"27 characters", "1.0000000000000000000000001 2 -000000000000000000000000001 "},
+      {"28 characters", "1 1.00000000000000000000000001 2 "},
+      {"nothing but white space", " \r\n\t "},
+      {"empty", ""},
+  };
+  // Each text at several places in a buffer whose bytes beyond the block are
+  // digits: a reader that looked past the end would read them into the last
+  // number. The block ends at the text's end, a little before it, or after
+  // white space longer than any window, so that every number of the text is
+  // also read where a whole window fits.
+  for (const BlockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t lead = 0; lead < 40; lead += 3)
+      for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{2}})
+        for (std::size_t tail : {std::size_t{0}, std::size_t{40}}) {
+          const std::string text = c.text + std::string(tail, ' ');
+          if (cut > text.size()) continue;
+          const std::string buffer =
+              std::string(lead, ' ') + text + "98765432109876543210" + std::string(40, '5');
+          const std::size_t end = lead + text.size() - cut;
+          SCOPED_TRACE("lead " + std::to_string(lead) + ", cut " + std::to_string(cut) + ", tail " +
+                       std::to_string(tail));
+          ExpectBlockAsRules(buffer, 0, end, SIZE_MAX);
+          ExpectBlockAsRules(buffer, lead, end, SIZE_MAX);
+          for (std::size_t room : {0, 1, 3}) ExpectBlockAsRules(buffer, 0, end, room);
+        }
+  }
+}
+
+TEST(ParseNumberBlockTest, RandomNumbersInManyFormatsMatchFromChars) {
+  std::mt19937_64 rng(9);
+  const char* const formats[] = {"%.1g", "%.6g",  "%.12g", "%.15g", "%.16g", "%.17g", "%.0e",
+                                 "%.5e", "%.15e", "%.0f",  "%.3f",  "%.10f", "%.17f"};
+  const char* const spaces[] = {" ", "  ", "\t", "\n", "\r\n", " \v\f "};
+  char buf[400];
+  for (int round = 0; round < 300; ++round) {
+    // One block of a few hundred numbers; mostly short ones as files hold
+    // them, and the same value in other formats.
+    std::string text;
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 300; ++i) {
+      double v;
+      switch (rng() % 4) {
+        case 0:
+          v = std::uniform_real_distribution<double>(-1e3, 1e3)(rng);
+          break;
+        case 1:
+          v = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 140) - 100);
+          break;
+        case 2:
+          v = static_cast<double>(static_cast<std::int64_t>(rng() >> (rng() % 64)));
+          break;
+        default:
+          v = std::bit_cast<double>(rng() & 0x7fefffffffffffffULL);  // any finite magnitude
+      }
+      if (rng() & 1) v = -v;
+      const char* format = i % 2 == 0 ? "%.15g" : formats[rng() % std::size(formats)];
+      std::snprintf(buf, sizeof buf, format, v);
+      std::string token = buf;
+      if (token[0] != '-' && rng() % 8 == 0) token.insert(0, 1, '+');
+      if (token.size() >= kNumberRunLimit) continue;  // the limit is the table test's
+      tokens.push_back(token);
+      text += token + spaces[rng() % std::size(spaces)];
+    }
+    std::vector<double> got(tokens.size());
+    const NumberBlock b = ParseNumberBlock(text.data(), 0, text.size(), got.data(), got.size());
+    ASSERT_FALSE(b.failed) << text.substr(b.pos, 40);
+    ASSERT_EQ(b.count, tokens.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const std::string& t = tokens[i];
+      const char* first = t.data() + (t[0] == '+' ? 1 : 0);
+      double want = 0.0;
+      const auto [end, ec] = std::from_chars(first, t.data() + t.size(), want);
+      if (ec == std::errc::result_out_of_range) continue;  // the rules' own choice, checked below
+      ASSERT_EQ(ec, std::errc()) << t;
+      ASSERT_EQ(end, t.data() + t.size()) << t;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(want)) << t;
+    }
+    ExpectBlockAsRules(text, 0, text.size(), SIZE_MAX);
+  }
+}
+
+TEST(ParseNumberBlockTest, RandomTextStopsWhereTheRulesStop) {
+  std::mt19937_64 rng(13);
+  // The syntax's own characters, white space, and a few that end a run.
+  const char alphabet[] = "0123456789012345678901234567890123456789....eE+-+-      \t\n\r,x\x80";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(rng() % 120, ' ');
+    for (char& c : text) c = alphabet[rng() % (sizeof alphabet - 1)];
+    ExpectBlockAsRules(text, 0, text.size(), SIZE_MAX);
+  }
+}
+
+}  // namespace
+}  // namespace solve

@@ -1,0 +1,112 @@
+#include "solve/core/numbers/system_reader.h"
+
+#include <memory>
+
+#include "solve/core/numbers/byte_source.h"
+#include "solve/core/numbers/number_scanner.h"
+#include "solve/core/numbers/parallel_reader.h"
+
+namespace solve {
+namespace {
+
+struct Input {
+  const char* role;  // "matrix file" or "column file"
+  const std::string& name;
+  std::unique_ptr<ByteSource> source;
+};
+
+std::string Named(const Input& in) {
+  return std::string(in.role) + " \"" + in.name + "\"";
+}
+
+Status Open(Input& in) {
+  Result<std::unique_ptr<ByteSource>> opened = OpenFileSource(in.name);
+  if (!opened.ok()) return Status::Error("cannot open " + Named(in) + ": " + opened.status.message);
+  in.source = std::move(opened.value);
+  return Status::Ok();
+}
+
+Status OpenBoth(Input& matrix, Input& column) {
+  Status status = Open(matrix);
+  return status.ok ? Open(column) : status;
+}
+
+std::string ShortRead(const Input& in, const NumberScanner& scanner, long long needed) {
+  return Named(in) + ": read " + std::to_string(scanner.count()) + " of " + std::to_string(needed) +
+         (needed == 1 ? " number" : " numbers") + "; stopped at " + DescribeStop(scanner.stop());
+}
+
+// The interleaved reading, number by number: the rules themselves, used
+// whenever the parallel reader meets anything but clean input.
+Status ReadSequential(int n, Input& matrix, Input& column, DenseMatrix& a, DenseVector& b,
+                      const ReadProgress& progress) {
+  NumberScanner matrixScanner(*matrix.source);
+  NumberScanner columnScanner(*column.source);
+  const long long matrixNeeded = static_cast<long long>(n) * n;
+  // Report about a hundred times, not once per row; the caller reports the end.
+  const int step = n / 100 + 1;
+  double v = 0.0;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (!matrixScanner.Next(&v)) {
+        return Status::Error(ShortRead(matrix, matrixScanner, matrixNeeded));
+      }
+      a.Set(i, j, v);
+    }
+    if (!columnScanner.Next(&v)) return Status::Error(ShortRead(column, columnScanner, n));
+    b.Set(i, v);
+    if (progress && (i + 1) % step == 0 && i + 1 < n && !progress((i + 1.0) / n)) {
+      return Status::Cancelled();
+    }
+  }
+  return Status::Ok();
+}
+
+// The column first (n numbers, by the scanner), then the matrix in parallel.
+// Both clean: done. Otherwise the files are read again in the interleaved
+// order, which decides which error comes first and where.
+bool ReadFast(int n, Input& column, DenseMatrix& a, DenseVector& b, const std::string& matrixFile,
+              const ReadProgress& progress, int threads, bool* cancelled) {
+  NumberScanner columnScanner(*column.source);
+  double v = 0.0;
+  for (int i = 0; i < n; ++i) {
+    if (!columnScanner.Next(&v)) return false;
+    b.Set(i, v);
+  }
+  // The same calls as the sequential loop makes, after every step-th row,
+  // only bunched by chunk.
+  const int step = n / 100 + 1;
+  int reported = 0;
+  const auto reportRows = [&](double rowsDone) {
+    for (int r = reported + step; r <= rowsDone && r < n; r += step) {
+      reported = r;
+      if (progress && !progress(static_cast<double>(r) / n)) return false;
+    }
+    return true;
+  };
+  FastReadOptions options;
+  options.threads = threads;
+  const FastRead result = ReadNumbersFast(
+      matrixFile, a.Data(), static_cast<std::size_t>(n) * static_cast<std::size_t>(n), options,
+      [&](double fraction) { return reportRows(fraction * n); });
+  *cancelled = result == FastRead::kCancelled || (result == FastRead::kDone && !reportRows(n));
+  return result == FastRead::kDone && !*cancelled;
+}
+
+}  // namespace
+
+Status ReadSystem(int n, const std::string& matrixFile, const std::string& columnFile,
+                  DenseMatrix& a, DenseVector& b, const ReadProgress& progress, int threads) {
+  Input matrix{"matrix file", matrixFile, nullptr};
+  Input column{"column file", columnFile, nullptr};
+  Status status = OpenBoth(matrix, column);
+  if (!status.ok || n == 0) return status;
+  bool cancelled = false;
+  if (ReadFast(n, column, a, b, matrixFile, progress, threads, &cancelled)) return Status::Ok();
+  if (cancelled) return Status::Cancelled();
+  status = OpenBoth(matrix, column);
+  if (!status.ok) return status;
+  return ReadSequential(n, matrix, column, a, b, progress);
+}
+
+}  // namespace solve

@@ -1,0 +1,66 @@
+// Solve, Save and Open: the engine's solve and workspace files with the
+// menus, the X box, the dialogs and the caption around them.
+#include <QtCore/QFile>
+#include <QtWidgets/QLineEdit>
+
+#include "workbench/engine/solver.h"
+#include "workbench/engine/workspace_file.h"
+#include "workbench/window/main/matrix_box.h"
+#include "workbench/window/main/text_bridge.h"
+#include "workbench/window/main/velna.h"
+#include "workbench/window/platform/file_dialogs.h"
+#include "workbench/window/platform/user_dialogs.h"
+
+namespace velna::ui {
+
+namespace {
+
+std::string FilePath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace
+
+void Velna::cmdEvaluate_Click() {
+  SetSaveEnabled(true);
+  const double n = Number(txtNumOfRow);
+  const EvaluateResult result = EvaluateMatrix(ws_, n);
+  if (result.ok) {
+    txtXMatrix->setText(Text(result.text));  // in one assignment
+    return;
+  }
+  if (result.arithmeticFault)
+    dialogs_->MessageBox(this, Text(std::string(kCantEvaluateMessage)), MB_OK, "Error");
+  else
+    ShowError(Text(result.message), "Error");
+  SetSaveEnabled(false);
+}
+
+SaveOutcome Velna::Save_File() {
+  const std::optional<QString> path = ShowSave(*dialogs_, this, fileName_);
+  if (!path) return SaveOutcome::Cancelled;
+  fileName_ = *path;
+  // The engine clears isDirty only once the file is safely in place.
+  const Status saved = SaveWorkspaceFile(ws_, Number(txtNumOfRow), FilePath(*path));
+  if (!saved.ok) {
+    ShowError(Text(saved.message), kSaveTitle);
+    return SaveOutcome::Failed;
+  }
+  setWindowTitle("Velna Elimination " + *path);
+  return SaveOutcome::Saved;
+}
+
+void Velna::mnuOpen_Click() {
+  const std::optional<QString> path = ShowOpen(*dialogs_, this, fileName_);
+  if (!path) return;
+  fileName_ = *path;
+  const Status opened = OpenWorkspaceFile(ws_, Number(txtNumOfRow), FilePath(*path));
+  if (!opened.ok) {
+    ShowError(Text(opened.message), kOpenTitle);
+    return;
+  }
+  setWindowTitle("Velna Elimination " + *path);
+  OutputToTempFile();
+}
+
+}  // namespace velna::ui

@@ -1,0 +1,51 @@
+// ShowSave / ShowOpen: the dialog, then the prompts, until a name passes.
+#include "workbench/window/platform/file_dialogs.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+namespace velna::ui {
+
+std::optional<QString> ShowSave(UserDialogs& dialogs, QWidget* parent, const QString& fileName) {
+  FileDialogSettings settings{kSaveTitle, kSaveFilter, fileName};
+  for (;;) {
+    std::optional<QString> chosen = dialogs.AskFileName(parent, FileDialogKind::Save, settings);
+    if (!chosen || chosen->isEmpty()) return std::nullopt;
+    settings.fileName = *chosen;
+    const QFileInfo info(*chosen);
+    const QString path = QDir::toNativeSeparators(*chosen);
+    if (!info.absoluteDir().exists()) {
+      dialogs.MessageBox(parent, path + "\nPath does not exist.\nCheck the path and try again.",
+                         MB_OK | MB_ICONEXCLAMATION, kSaveTitle);
+      continue;
+    }
+    if (info.isDir()) {
+      dialogs.MessageBox(parent, path + "\nThis is a folder, not a file.",
+                         MB_OK | MB_ICONEXCLAMATION, kSaveTitle);
+      continue;
+    }
+    const bool replace = info.exists();
+    const QString question = replace
+                                 ? path + " already exists.\nDo you want to replace it?"
+                                 : path + "\nThis file does not exist.\nDo you want to create it?";
+    const int style = MB_YESNO | (replace ? MB_ICONEXCLAMATION : MB_ICONQUESTION);
+    if (dialogs.MessageBox(parent, question, style, kSaveTitle) == IDYES) return chosen;
+  }
+}
+
+std::optional<QString> ShowOpen(UserDialogs& dialogs, QWidget* parent, const QString& fileName) {
+  FileDialogSettings settings{kOpenTitle, kOpenFilter, fileName};
+  for (;;) {
+    std::optional<QString> chosen = dialogs.AskFileName(parent, FileDialogKind::Open, settings);
+    if (!chosen || chosen->isEmpty()) return std::nullopt;
+    settings.fileName = *chosen;
+    const QFileInfo info(*chosen);
+    if (info.isFile()) return chosen;
+    dialogs.MessageBox(
+        parent,
+        QDir::toNativeSeparators(*chosen) + "\nFile not found.\nCheck the file name and try again.",
+        MB_OK | MB_ICONEXCLAMATION, kOpenTitle);
+  }
+}
+
+}  // namespace velna::ui
