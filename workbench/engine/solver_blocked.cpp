@@ -22,11 +22,16 @@
 // intermediate leaves a non-finite entry in A or B that no later operation
 // turns finite again, and the scan finds it. (EvaluateMatrix sends a system
 // that does not start finite to the reference instead.)
+#include <immintrin.h>
+
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "workbench/engine/solver_kernels.h"
+
+// Functions built for AVX2; they run only after the run-time check below.
+#define VELNA_TARGET_AVX2 __attribute__((target("avx2")))
 
 namespace velna::detail {
 
@@ -35,56 +40,76 @@ namespace {
 constexpr int kBlock = 32;     // elimination steps applied together
 constexpr int kTileCols = 64;  // a 32 x 64 tile of pivot rows stays in L1
 constexpr int kRows = 4;       // register tile: kRows x 8 entries
-typedef double V4 __attribute__((vector_size(32)));
-// The same vector at any double's address (rows are not 32-byte aligned).
-typedef double V4u __attribute__((vector_size(32), aligned(8), may_alias));
-#define LOAD(p) (*reinterpret_cast<const V4u*>(p))
-#define STORE(p, v) (*reinterpret_cast<V4u*>(p) = (v))
+
+// One register tile: rows r0 .. r0 + 3 (ld apart), columns j .. j + 7, take
+// the updates c <- c - q(r, s) * u(s, j) for s = 0 .. w-1, in that order. The
+// multiply and the subtract stay two roundings (no FMA), as in the plain loop.
+// q(r, s) is q0[r * kBlock + s]; rows are not 32-byte aligned, hence loadu.
+VELNA_TARGET_AVX2 void Tile4x8Avx2(double* r0, std::size_t ld, const double* q0, const double* u,
+                                   int w, int j) {
+  double* r[kRows] = {r0, r0 + ld, r0 + 2 * ld, r0 + 3 * ld};
+  __m256d c[kRows][2];
+  for (int k = 0; k < kRows; ++k) {
+    c[k][0] = _mm256_loadu_pd(r[k] + j);
+    c[k][1] = _mm256_loadu_pd(r[k] + j + 4);
+  }
+  for (int s = 0; s < w; ++s) {
+    const __m256d u0 = _mm256_loadu_pd(u + s * ld + j), u1 = _mm256_loadu_pd(u + s * ld + j + 4);
+    for (int k = 0; k < kRows; ++k) {
+      const __m256d m = _mm256_set1_pd(q0[k * kBlock + s]);
+      c[k][0] = _mm256_sub_pd(c[k][0], _mm256_mul_pd(m, u0));
+      c[k][1] = _mm256_sub_pd(c[k][1], _mm256_mul_pd(m, u1));
+    }
+  }
+  for (int k = 0; k < kRows; ++k) {
+    _mm256_storeu_pd(r[k] + j, c[k][0]);
+    _mm256_storeu_pd(r[k] + j + 4, c[k][1]);
+  }
+}
+
+// The same tile with SSE2, which every x86-64 processor has.
+void Tile4x8Sse2(double* r0, std::size_t ld, const double* q0, const double* u, int w, int j) {
+  double* r[kRows] = {r0, r0 + ld, r0 + 2 * ld, r0 + 3 * ld};
+  __m128d c[kRows][4];
+  for (int k = 0; k < kRows; ++k) {
+    for (int h = 0; h < 4; ++h) c[k][h] = _mm_loadu_pd(r[k] + j + 2 * h);
+  }
+  for (int s = 0; s < w; ++s) {
+    __m128d v[4];
+    for (int h = 0; h < 4; ++h) v[h] = _mm_loadu_pd(u + s * ld + j + 2 * h);
+    for (int k = 0; k < kRows; ++k) {
+      const __m128d m = _mm_set1_pd(q0[k * kBlock + s]);
+      for (int h = 0; h < 4; ++h) c[k][h] = _mm_sub_pd(c[k][h], _mm_mul_pd(m, v[h]));
+    }
+  }
+  for (int k = 0; k < kRows; ++k) {
+    for (int h = 0; h < 4; ++h) _mm_storeu_pd(r[k] + j + 2 * h, c[k][h]);
+  }
+}
+
+using TileFn = void (*)(double*, std::size_t, const double*, const double*, int, int);
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
 
 // Rows [i0, n) x columns [j0, n) receive the updates of steps k0 .. k0+w-1:
 // entry (i, j) <- ((x - q(i,k0) A(k0,j)) - q(i,k0+1) A(k0+1,j)) - ...
-// q(i, k0 + s) is q[i * kBlock + s]. Built for AVX2 where present; the
-// other clone runs the same operations with SSE2.
-__attribute__((target_clones("avx2", "default"))) void UpdateTrailing(double* a, std::size_t ld,
-                                                                      const double* q, int w,
-                                                                      int k0, int i0, int j0,
-                                                                      int n) {
+// q(i, k0 + s) is q[i * kBlock + s]. Full 4 x 8 tiles go to `tile`; the
+// edges run the same operations one entry at a time.
+template <TileFn tile>
+void UpdateTrailingWith(double* a, std::size_t ld, const double* q, int w, int k0, int i0, int j0,
+                        int n) {
   const double* u = a + k0 * ld;  // the block's pivot rows, already final
   for (int jt = j0; jt < n; jt += kTileCols) {
     const int jEnd = jt + kTileCols < n ? jt + kTileCols : n;
     int i = i0;
     for (; i + kRows <= n; i += kRows) {
       double* r0 = a + i * ld;
-      double* r1 = r0 + ld;
-      double* r2 = r1 + ld;
-      double* r3 = r2 + ld;
       const double* q0 = q + i * kBlock;
       int j = jt;
-      for (; j + 8 <= jEnd; j += 8) {
-        V4 c00 = LOAD(r0 + j), c01 = LOAD(r0 + j + 4);
-        V4 c10 = LOAD(r1 + j), c11 = LOAD(r1 + j + 4);
-        V4 c20 = LOAD(r2 + j), c21 = LOAD(r2 + j + 4);
-        V4 c30 = LOAD(r3 + j), c31 = LOAD(r3 + j + 4);
-        for (int s = 0; s < w; ++s) {
-          const V4 u0 = LOAD(u + s * ld + j), u1 = LOAD(u + s * ld + j + 4);
-          const double e0 = q0[s], e1 = q0[kBlock + s];
-          const double e2 = q0[2 * kBlock + s], e3 = q0[3 * kBlock + s];
-          const V4 m0 = {e0, e0, e0, e0}, m1 = {e1, e1, e1, e1};
-          const V4 m2 = {e2, e2, e2, e2}, m3 = {e3, e3, e3, e3};
-          c00 = c00 - m0 * u0;
-          c01 = c01 - m0 * u1;
-          c10 = c10 - m1 * u0;
-          c11 = c11 - m1 * u1;
-          c20 = c20 - m2 * u0;
-          c21 = c21 - m2 * u1;
-          c30 = c30 - m3 * u0;
-          c31 = c31 - m3 * u1;
-        }
-        STORE(r0 + j, c00), STORE(r0 + j + 4, c01);
-        STORE(r1 + j, c10), STORE(r1 + j + 4, c11);
-        STORE(r2 + j, c20), STORE(r2 + j + 4, c21);
-        STORE(r3 + j, c30), STORE(r3 + j + 4, c31);
-      }
+      for (; j + 8 <= jEnd; j += 8) tile(r0, ld, q0, u, w, j);
       for (; j < jEnd; ++j) {
         for (int r = 0; r < kRows; ++r) {
           double c = r0[r * ld + j];
@@ -105,12 +130,22 @@ __attribute__((target_clones("avx2", "default"))) void UpdateTrailing(double* a,
   }
 }
 
-#undef LOAD
-#undef STORE
+void UpdateTrailing(double* a, std::size_t ld, const double* q, int w, int k0, int i0, int j0,
+                    int n, VectorPath path) {
+  if (path == VectorPath::kBest && HasAvx2()) {
+    UpdateTrailingWith<Tile4x8Avx2>(a, ld, q, w, k0, i0, j0, n);
+  } else {
+    UpdateTrailingWith<Tile4x8Sse2>(a, ld, q, w, k0, i0, j0, n);
+  }
+}
 
 }  // namespace
 
 bool EliminateBlocked(double* a, std::size_t ld, double* b, int n) {
+  return EliminateBlockedWith(a, ld, b, n, VectorPath::kBest);
+}
+
+bool EliminateBlockedWith(double* a, std::size_t ld, double* b, int n, VectorPath path) {
   std::vector<double> q(static_cast<std::size_t>(n) * kBlock);
   for (int k0 = 0; k0 < n - 1; k0 += kBlock) {
     const int k1 = k0 + kBlock < n - 1 ? k0 + kBlock : n - 1;  // steps k0 .. k1-1
@@ -156,7 +191,7 @@ bool EliminateBlocked(double* a, std::size_t ld, double* b, int n) {
     }
 
     // Every row below the block.
-    UpdateTrailing(a, ld, q.data(), k1 - k0, k0, k1, k1, n);
+    UpdateTrailing(a, ld, q.data(), k1 - k0, k0, k1, k1, n, path);
     for (int i = k1; i < n; ++i) {
       const double* qi = q.data() + i * kBlock;
       double v = b[i];

@@ -16,6 +16,11 @@ namespace velna::detail {
 bool EliminateReference(double* a, std::size_t ld, double* b, int n);
 bool EliminateBlocked(double* a, std::size_t ld, double* b, int n);
 
+// The register tiles of the blocked form run on AVX2 where the processor has
+// it (kBest), else on SSE2; both give the same bits, and tests run each.
+enum class VectorPath { kBest, kSse2 };
+bool EliminateBlockedWith(double* a, std::size_t ld, double* b, int n, VectorPath path);
+
 // Back substitution into x[0..n); on a fault x keeps the unknowns computed so
 // far (x[n-1] receives the quotient of the first division even when it is
 // not finite), the others are left as they were.

@@ -184,6 +184,28 @@ RandomSystem Draw(std::mt19937_64& rng, int n, int kind) {
   return s;
 }
 
+// The SSE2 tiles, which AVX2 machines never pick, against the reference.
+TEST(EliminateBlocked, TheSse2PathMatchesTheReferenceBitForBit) {
+  std::mt19937_64 rng(20261223);
+  int compared = 0;
+  for (int n : {8, 33, 65, 131}) {
+    for (int kind = 0; kind <= 4; ++kind) {
+      const RandomSystem s = Draw(rng, n, kind);
+      SCOPED_TRACE(testing::Message() << "n=" << n << " kind=" << kind);
+      std::vector<double> a1 = s.a, b1 = s.b, a2 = s.a, b2 = s.b;
+      const bool ok1 = detail::EliminateReference(a1.data(), s.ld, b1.data(), n);
+      const bool ok2 =
+          detail::EliminateBlockedWith(a2.data(), s.ld, b2.data(), n, detail::VectorPath::kSse2);
+      ASSERT_EQ(ok1, ok2);
+      if (!ok1) continue;
+      ASSERT_TRUE(SameBits(a1.data(), a2.data(), a1.size()));
+      ASSERT_TRUE(SameBits(b1.data(), b2.data(), b1.size()));
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 10);
+}
+
 TEST(EliminateBlocked, MatchesTheReferenceBitForBit) {
   std::mt19937_64 rng(20261222);
   int solved = 0, faulted = 0, backSolved = 0, backFaulted = 0;
