@@ -83,6 +83,8 @@ void UpdateTrailing(Shared& sh, std::size_t i1, const Outside& out,
 }  // namespace
 
 bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOptions& options) {
+  if (options.exchanges != nullptr)
+    for (int i = 0; i < size; ++i) options.exchanges[i] = i;
   if (size <= 1) return true;
   const std::size_t n = static_cast<std::size_t>(size);
   // Small systems are not worth waking many threads for; an explicit count
@@ -98,6 +100,7 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
             std::vector<PendingStep>(n * kSteps),
             std::vector<int>(n, 0),
             std::vector<std::atomic<std::size_t>>(3 * (n / kSteps + 1))};
+  sh.exchanges = options.exchanges;
   ThreadTeam team(threads);
   std::vector<std::vector<std::size_t>> perms(static_cast<std::size_t>(threads),
                                               std::vector<std::size_t>(n));

@@ -8,10 +8,13 @@
 // diagonal, which is all that back substitution reads. Entries left of the
 // diagonal are never read again once their column has been the pivot column
 // (later steps read only columns to the right of their own pivot), so the
-// default scope leaves them as they are; kWholeMatrix reproduces them too,
-// at about half as much work again.
+// default scope leaves them as they are: the reference's
+// LeftOfDiagonal::kFactors, bit for bit, which the condition estimate reads.
+// kWholeMatrix reproduces the reference's kEliminated instead, at about half
+// as much work again.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace solve {
@@ -32,6 +35,9 @@ struct FastEliminateOptions {
   // Called on the calling thread after each block of pivot steps with the
   // fraction of the work done; returning false stops the elimination.
   std::function<bool(double fraction)> progress;
+  // When set, n entries: the row that row i was exchanged with at step i,
+  // or i itself (as the reference reports them).
+  std::int32_t* exchanges = nullptr;
 };
 
 // a: n x n row-major, b: n values, both changed in place; n <= 1 changes

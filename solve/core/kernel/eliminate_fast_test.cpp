@@ -72,12 +72,15 @@ System MakeSystem(int n, Flavour flavour, std::uint64_t seed) {
   return s;
 }
 
-void Reference(const System& s, std::vector<double>* a, std::vector<double>* b) {
+void Reference(const System& s, std::vector<double>* a, std::vector<double>* b,
+               LeftOfDiagonal left = LeftOfDiagonal::kEliminated,
+               std::vector<std::int32_t>* exchanges = nullptr) {
   DenseMatrix m(s.n, s.n);
   DenseVector v(s.n);
   std::memcpy(m.Data(), s.a.data(), s.a.size() * sizeof(double));
   std::memcpy(v.Data(), s.b.data(), s.b.size() * sizeof(double));
-  ForwardEliminateReference(m, v);
+  if (exchanges != nullptr) exchanges->assign(s.n, -1);
+  ForwardEliminateReference(m, v, left, exchanges != nullptr ? exchanges->data() : nullptr);
   a->assign(m.Data(), m.Data() + s.a.size());
   b->assign(v.Data(), v.Data() + s.b.size());
 }
@@ -104,8 +107,12 @@ TEST(ForwardEliminateFastTest, MatchesTheReferenceBitForBit) {
   for (int n : sizes)
     for (Flavour flavour : flavours) {
       const System s = MakeSystem(n, flavour, seed++);
-      std::vector<double> wantA, wantB;
+      std::vector<double> wantA, wantB, wantFactors, wantFactorsB;
+      std::vector<std::int32_t> wantExchanges;
       Reference(s, &wantA, &wantB);
+      Reference(s, &wantFactors, &wantFactorsB, LeftOfDiagonal::kFactors, &wantExchanges);
+      ASSERT_EQ(std::memcmp(wantB.data(), wantFactorsB.data(), wantB.size() * sizeof(double)), 0);
+      ASSERT_EQ(FirstDifference(wantFactors, wantA, n, true), "");
       for (DivisionPath path : paths)
         for (int threads : {1, 2, 7})
           for (EliminateScope scope : {EliminateScope::kUpperAndB, EliminateScope::kWholeMatrix}) {
@@ -114,13 +121,20 @@ TEST(ForwardEliminateFastTest, MatchesTheReferenceBitForBit) {
                          " threads=" + std::to_string(threads) +
                          " whole=" + std::to_string(scope == EliminateScope::kWholeMatrix));
             std::vector<double> a = s.a, b = s.b;
+            std::vector<std::int32_t> exchanges(n, -1);
             FastEliminateOptions options;
             options.threads = threads;
             options.division = path;
             options.scope = scope;
+            options.exchanges = exchanges.data();
             ASSERT_TRUE(ForwardEliminateFast(a.data(), b.data(), n, options));
-            ASSERT_EQ(FirstDifference(a, wantA, n, scope == EliminateScope::kUpperAndB), "");
+            // The upper scope keeps the factors left of the diagonal, as the
+            // reference does when asked to.
+            ASSERT_EQ(FirstDifference(a, scope == EliminateScope::kUpperAndB ? wantFactors : wantA,
+                                      n, false),
+                      "");
             ASSERT_EQ(std::memcmp(b.data(), wantB.data(), b.size() * sizeof(double)), 0);
+            ASSERT_EQ(exchanges, wantExchanges);
           }
     }
 }

@@ -41,6 +41,8 @@ bool EliminatePanel(Shared& sh, ThreadTeam& team, int member, std::size_t i0, st
         if (!ZeroOrNan(sh.Row(perm[j])[s])) {
           std::swap(perm[s], perm[j]);
           exchanged = true;
+          if (member == 0 && sh.exchanges != nullptr)
+            sh.exchanges[s] = static_cast<std::int32_t>(j);
           break;
         }
       }

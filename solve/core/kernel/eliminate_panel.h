@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct Shared {
   // Per quotient row, the largest |q| of each 32-column chunk (kernel::QuotientBounds).
   std::size_t chunks = (n + 31) / 32;
   std::vector<double> quotientMax = std::vector<double>(kSteps * chunks);
+  std::int32_t* exchanges = nullptr;  // FastEliminateOptions::exchanges
 
   double* Row(std::size_t r) const { return a + r * n; }
 };

@@ -11,8 +11,11 @@ bool ZeroOrNan(double v) {
 
 }  // namespace
 
-void ForwardEliminateReference(DenseMatrix& a, DenseVector& b) {
+void ForwardEliminateReference(DenseMatrix& a, DenseVector& b, LeftOfDiagonal left,
+                               std::int32_t* exchanges) {
   const std::int32_t n = a.Rows();
+  if (exchanges != nullptr)
+    for (std::int32_t i = 0; i < n; ++i) exchanges[i] = i;
   if (n <= 1) return;
   for (std::int32_t i = 0; i <= n - 2; ++i) {
     if (ZeroOrNan(a.Get(i, i))) {
@@ -29,18 +32,20 @@ void ForwardEliminateReference(DenseMatrix& a, DenseVector& b) {
           const double t = b.Get(i);
           b.Set(i, b.Get(j));
           b.Set(j, t);
+          if (exchanges != nullptr) exchanges[i] = j;
           break;
         }
       }
     }
     const double d = a.Get(i, i);
+    const std::int32_t first = left == LeftOfDiagonal::kFactors ? i + 1 : 0;
     for (std::int32_t j = i + 1; j < n; ++j) {
       // e is read once: overwriting a(j, i) at k == i must not change the
       // divisor of the later columns.
       const double e = a.Get(j, i);
       if (ZeroOrNan(e)) continue;
       b.Set(j, b.Get(j) / e - b.Get(i) / d);
-      for (std::int32_t k = 0; k < n; ++k) {
+      for (std::int32_t k = first; k < n; ++k) {
         a.Set(j, k, a.Get(j, k) / e - a.Get(i, k) / d);
       }
     }

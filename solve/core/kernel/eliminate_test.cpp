@@ -112,6 +112,51 @@ TEST(ForwardEliminateTest, EliminatedSystems) {
   }
 }
 
+// The factors the condition estimate reads: each entry left of the diagonal
+// keeps its row's divisor of that step and moves with its row at a later
+// exchange; the exchanges are reported per step.
+TEST(ForwardEliminateReferenceTest, KeepsTheFactorsAndReportsTheExchanges) {
+  const struct {
+    const char* name;
+    Rows a;
+    std::vector<double> b;
+    Rows factors;
+    std::vector<double> expectedB;
+    std::vector<std::int32_t> exchanges;
+  } cases[] = {
+      {"no exchange: the divisor stays",
+       {{2, 1}, {1, 3}},
+       {3, 5},
+       {{2, 1}, {1, 2.5}},
+       {3, 3.5},
+       {0, 1}},
+      {"first step exchanges", {{0, 1}, {1, 1}}, {2, 3}, {{1, 1}, {0, 1}}, {3, 2}, {1, 1}},
+      {"a later exchange carries the earlier divisors along",
+       {{1, 1, 1}, {1, 1, 2}, {2, 3, 4}},
+       {3, 4, 9},
+       {{1, 1, 1}, {2, 0.5, 1}, {1, 0, 1}},
+       {3, 1.5, 1},
+       {0, 2, 2}},
+      {"no usable row: the column is left and nothing exchanged",
+       {{0, 1}, {0, 2}},
+       {1, 1},
+       {{0, 1}, {0, 2}},
+       {1, 1},
+       {0, 1}},
+      {"1x1", {{5}}, {1}, {{5}}, {1}, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DenseMatrix a = Mat(c.a);
+    DenseVector b = Vec(c.b);
+    std::vector<std::int32_t> exchanges(c.b.size(), -1);
+    ForwardEliminateReference(a, b, LeftOfDiagonal::kFactors, exchanges.data());
+    EXPECT_EQ(Bits(a), Bits(c.factors));
+    EXPECT_EQ(Bits(b), Bits(c.expectedB));
+    EXPECT_EQ(exchanges, c.exchanges);
+  }
+}
+
 // Guards the production entry point once it stops calling the oracle.
 TEST(ForwardEliminateTest, MatchesTheReferenceBitForBit) {
   std::mt19937_64 rng(12345);
