@@ -29,7 +29,7 @@ double LeadingNumber(std::string_view text) {
   std::string exponent;
   bool negative = false;
   bool seenSign = false, seenPoint = false, seenDigit = false;
-  bool inExponent = false, seenExpSign = false;
+  bool inExponent = false, seenExpSign = false, seenExpDigit = false;
   std::size_t i = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
@@ -50,10 +50,13 @@ double LeadingNumber(std::string_view text) {
         break;
       }
     } else {
-      if ((c == '+' || c == '-') && !seenExpSign && exponent.empty()) {
+      // A sign may only lead the exponent: once a digit is read, even a dropped
+      // leading zero, a sign ends the number.
+      if ((c == '+' || c == '-') && !seenExpSign && !seenExpDigit) {
         seenExpSign = true;
         if (c == '-') exponent += c;
       } else if (IsDigit(c)) {
+        seenExpDigit = true;
         // Leading zeros dropped, so the length of the exponent tells its size.
         if (c != '0' || (!exponent.empty() && exponent != "-")) exponent += c;
       } else {

@@ -63,6 +63,20 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
   for (const auto& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
+// The exponent is a sign, then digits; whatever cannot continue it ends the
+// number, also after exponent digits that are only zeros.
+TEST(LeadingNumber, TheExponentEndsAtTheFirstCharacterThatCannotContinueIt) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"2e0+3", 2},   {"2e0-3", 2},      {"2e0 +3", 2}, {"1e00-5", 1}, {"2e1+3", 20},
+      {"1e5-2", 1e5}, {"1e-05+1", 1e-5}, {"2e-0+1", 2}, {"2e+0-1", 2}, {"1e+-2", 1},
+      {"2e0e3", 2},   {"2e3e3", 2000},   {"3e1.5", 30}, {"3e0.5", 3},  {"-4e0-1", -4},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(SignedNumberText, FifteenDigitsBlankBeforeNonNegative) {
   const struct {
     double value;
