@@ -32,45 +32,42 @@ Status WriteAll(int fd, std::string_view content) {
   return Status::Ok();
 }
 
-Status WriteInPlace(const std::string& path, std::string_view content) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return Failure(errno);
-  Status status = WriteAll(fd, content);
-  if (::close(fd) != 0 && status.ok) return Failure(errno);
-  return status;
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
-
-Status ReplaceFile(const std::string& path, std::string_view content) {
-  if (path.empty()) return Failure(ENOENT);
-  std::string target = path;
-  struct stat st {};
-  bool exists = ::lstat(path.c_str(), &st) == 0;
-  if (exists && S_ISLNK(st.st_mode)) {
+// The file that receives the bytes: `path` itself, or the file a symbolic
+// link there leads to. `exists` tells whether it is there yet; `st` is its stat.
+Status ResolveTarget(const std::string& path, std::string& target, struct stat& st, bool& exists) {
+  target = path;
+  exists = ::lstat(path.c_str(), &st) == 0;
+  if (!exists) return errno == ENOENT ? Status::Ok() : Failure(errno);
+  if (S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) == nullptr || ::stat(resolved, &st) != 0) {
       return Failure(errno);
     }
     target = resolved;
   }
-  if (exists) {
-    if (S_ISDIR(st.st_mode)) return Failure(EISDIR);
-    if (!S_ISREG(st.st_mode)) return WriteInPlace(target, content);
-    // rename() would replace even a read-only file; refuse as open() would.
-    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return Failure(EACCES);
-  }
+  return Status::Ok();
+}
 
-  // A short hidden name, so that a long target name cannot push it past the
-  // file-name limit. O_EXCL picks a free one among a few tries.
-  const std::string folder = FolderOf(target);
-  std::string temp;
+// Only a regular file is replaced, and only one the user could write in place:
+// rename() alone would replace a read-only file, a device or a pipe. A file
+// without any write bit counts as read-only even for root.
+Status CheckReplaceable(const std::string& target, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return Failure(EISDIR);
+  if (!S_ISREG(st.st_mode)) return Status::Error("Not a regular file");
+  if ((st.st_mode & 0222) == 0) return Failure(EACCES);
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Failure(errno);
+  return Status::Ok();
+}
+
+// A short hidden name beside the target, whatever the target's own length,
+// so it stays within the file-name limit; O_EXCL picks a free one.
+int CreateTemporary(const std::string& folder, std::string& temp) {
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp =
@@ -78,15 +75,56 @@ Status ReplaceFile(const std::string& path, std::string_view content) {
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
+  return fd;
+}
+
+// The replacement takes the old file's owner where the process may set it
+// (root, or a group the user is in) and its mode; the owner comes first
+// because changing it can clear set-id bits.
+Status CopyOwnerAndMode(int fd, const struct stat& st) {
+  if (::fchown(fd, st.st_uid, st.st_gid) != 0)
+    (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+  if (::fchmod(fd, st.st_mode & 07777) != 0) return Failure(errno);
+  return Status::Ok();
+}
+
+// After the rename the folder entry itself must reach the disk.
+Status SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Status::Ok();  // a folder we may not read cannot be synced, nor checked
+  Status status;
+  if (::fsync(fd) != 0 && errno != EINVAL) status = Failure(errno);
+  ::close(fd);
+  return status;
+}
+
+}  // namespace
+
+Status ReplaceFile(const std::string& path, std::string_view content) {
+  if (path.empty()) return Failure(ENOENT);
+  std::string target;
+  struct stat st {};
+  bool exists = false;
+  if (Status s = ResolveTarget(path, target, st, exists); !s.ok) return s;
+  if (exists) {
+    if (Status s = CheckReplaceable(target, st); !s.ok) return s;
+  }
+
+  const std::string folder = FolderOf(target);
+  std::string temp;
+  const int fd = CreateTemporary(folder, temp);
   if (fd < 0) return Failure(errno);
   Status status;
-  if (exists && ::fchmod(fd, st.st_mode & 07777) != 0) status = Failure(errno);
+  if (exists) status = CopyOwnerAndMode(fd, st);
   if (status.ok) status = WriteAll(fd, content);
   if (status.ok && ::fsync(fd) != 0) status = Failure(errno);
   if (::close(fd) != 0 && status.ok) status = Failure(errno);
   if (status.ok && ::rename(temp.c_str(), target.c_str()) != 0) status = Failure(errno);
-  if (!status.ok) ::unlink(temp.c_str());
-  return status;
+  if (!status.ok) {
+    ::unlink(temp.c_str());
+    return status;
+  }
+  return SyncFolder(folder);
 }
 
 }  // namespace solve

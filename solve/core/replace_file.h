@@ -4,11 +4,13 @@
 //   solve::Status s = solve::ReplaceFile("solution.dat", "0.8\r\n1.4\r\n");
 //   if (!s.ok) { /* s.message: "Permission denied", "No such file or directory", ... */ }
 //
-// The text goes to a temporary file in the same folder, which is renamed over
-// the target once it is complete. A symbolic link is followed, so the file it
-// points to is replaced. An existing file keeps its permission bits; one with
-// no write permission at all is refused, as writing to it in place would be.
-// A device or pipe (/dev/null) is written directly.
+// The text goes to a temporary file with a short name in the same folder,
+// which is synced, renamed over the target, and then the folder is synced. A
+// symbolic link is followed, so the file it points to is replaced. An existing
+// file keeps its mode (and its owner where the process may set it). Refused,
+// leaving everything as it was: a file the user may not write (or with no write
+// bit at all, even for root), and anything that is not a regular file (a
+// folder, a device such as /dev/null, a pipe) before it is ever opened.
 #pragma once
 
 #include <string>
