@@ -14,16 +14,13 @@ std::string InFolder(const std::string& folder, const char* name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// Writes `text` as the whole of `path` under file number 1, then reads the
-// file back; on failure number 1 is closed again so the next call can use it.
+// Replaces `path` by a file holding `text` (a temporary beside it, renamed
+// into place, so a failure keeps the old file whole), then reads the file back
+// under file number 1, which is closed again whatever happens.
 Status WriteAndReadBack(TextFiles& files, const std::string& path, const std::string& text,
                         std::string& readBack) {
-  if (Status s = files.OpenForWriting(path, 1); !s.ok) return s;
-  if (Status s = files.WriteText(1, text); !s.ok) {
-    files.CloseFile(1);
-    return s;
-  }
-  if (Status s = files.CloseFile(1); !s.ok) return s;
+  if (files.IsOpen(1)) return Status::Error("file number 1 is already open");
+  if (Status s = ReplaceOwnFile(path, text); !s.ok) return s;
   if (Status s = files.OpenForReading(path, 1); !s.ok) return s;
   Status s = files.ReadWholeFile(1, readBack);
   files.CloseFile(1);

@@ -25,9 +25,11 @@ struct DisplayTexts {
 
 // MatrixA.txt: per row, each cell as ScientificText(.., "0.00E+00  ") and the
 // line end 13, 13, 10. MatrixB.txt: per row ScientificText(.., "0.00E+00")
-// and CR LF. `folder` empty means the process's current folder. Uses file
-// number 1 of `files`, which must be free. n must be whole, >= 1 and within
-// the extents.
+// and CR LF. `folder` empty means the process's current folder. Each file is
+// written whole beside its name and renamed into place, so a failure leaves
+// the previous file intact; whatever sits at the name, a symbolic link too, is
+// replaced, never written through. Reads back under file number 1 of `files`,
+// which must be free. n must be whole, >= 1 and within the extents.
 Result<DisplayTexts> OutputToTempFile(const EquationWorkspace& ws, double n,
                                       const std::string& folder, TextFiles& files);
 // Same with a file table of its own.

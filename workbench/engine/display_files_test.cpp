@@ -103,5 +103,37 @@ TEST(OutputToTempFile, FailuresNameThePathAndTheReason) {
   for (double n : {0.0, 3.0, 1.5}) EXPECT_FALSE(OutputToTempFile(ws, n, dir.path()).ok()) << n;
 }
 
+// The display files are the program's own: a link planted at the name is
+// replaced, not followed, and a write that fails part way keeps the old file.
+TEST(OutputToTempFile, ReplacesALinkAtTheNameAndKeepsTheOldFilesWhenTheDiskIsFull) {
+  TempDir dir;
+  WriteBytes(dir.File("victim.txt"), "precious");
+  std::filesystem::create_symlink(dir.File("victim.txt"), dir.File("MatrixA.txt"));
+  std::filesystem::create_symlink("victim.txt", dir.File("MatrixB.txt"));
+  const EquationWorkspace first = MakeWorkspace(2, {1, 2, 3, 4}, {5, 9});
+  const Result<DisplayTexts> r = OutputToTempFile(first, 2, dir.path());
+  ASSERT_TRUE(r.ok()) << r.status.message;
+  EXPECT_EQ(ReadBytes(dir.File("victim.txt")), "precious");
+  for (const char* name : {"MatrixA.txt", "MatrixB.txt"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir.File(name))))
+        << name;
+  }
+  EXPECT_EQ(ReadBytes(dir.File("MatrixA.txt")), MatrixAText(first, 2));
+  EXPECT_EQ(r.value.a, MatrixAText(first, 2));
+  EXPECT_EQ(r.value.b, MatrixBText(first, 2));
+
+  const EquationWorkspace second = MakeWorkspace(2, {-1, -2, -3, -4}, {-5, -9});
+  {
+    FileSizeLimit limit(40);  // MatrixA.txt now needs 50 bytes
+    const Result<DisplayTexts> full = OutputToTempFile(second, 2, dir.path());
+    EXPECT_FALSE(full.ok());
+    EXPECT_NE(full.status.message.find("MatrixA.txt: File too large"), std::string::npos)
+        << full.status.message;
+  }
+  EXPECT_EQ(ReadBytes(dir.File("MatrixA.txt")), MatrixAText(first, 2));
+  EXPECT_EQ(ReadBytes(dir.File("MatrixB.txt")), MatrixBText(first, 2));
+  EXPECT_EQ(dir.Count(), 3);  // no temporary left behind
+}
+
 }  // namespace
 }  // namespace velna

@@ -30,8 +30,10 @@ class TextFiles {
 
   // Creates or empties `path`. The number must be 1..255 and not in use.
   Status OpenForWriting(const std::string& path, int number);
-  // Needs an existing file; its content is read at once.
-  Status OpenForReading(const std::string& path, int number);
+  // Needs an existing regular file of at most `maxBytes` bytes; its content
+  // is read at once. A pipe, a device or a folder is refused without waiting.
+  Status OpenForReading(const std::string& path, int number,
+                        std::size_t maxBytes = static_cast<std::size_t>(-1));
   // Flushes (for writing) and releases the number; error if not open or the
   // final write fails.
   Status CloseFile(int number);
@@ -67,9 +69,18 @@ class TextFiles {
 // taken) when `pos` is already at the end.
 bool NextField(std::string_view content, std::size_t& pos, std::string& field);
 
-// Writes `bytes` to `path` through a new temporary file in the same folder
-// that is renamed over `path` only once fully written and flushed, so a
-// failure leaves any previous file untouched.
+// Writes `bytes` to `path` through a temporary file with a short name in the
+// same folder, synced and renamed over `path` only once fully written; the
+// folder is synced after the rename, and a failure leaves any previous file
+// untouched. A symbolic link is followed, so the file it points to is replaced;
+// an existing file keeps its mode (and its owner where the process may set it).
+// Refused, with the reason: a file the user may not write (or with no write bit
+// at all, even for root) and anything that is not a regular file.
 Status ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+
+// The same temporary, sync and rename for a file the program owns: whatever
+// is at `path` (a symbolic link included) is replaced by a new regular file,
+// not written through.
+Status ReplaceOwnFile(const std::string& path, std::string_view bytes);
 
 }  // namespace velna
