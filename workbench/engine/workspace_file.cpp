@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <exception>
+#include <new>
 
 #include "workbench/engine/number_text.h"
 #include "workbench/engine/text_files.h"
@@ -88,7 +91,28 @@ class FieldCursor {
   std::size_t pos_ = 0;
 };
 
+// The widest texts the writer produces: a value of A or B (a negative number
+// with a three-digit exponent), and an X value. X is rounded to three digits,
+// but at the ends of the range (a saturated or subnormal value) the double it
+// denotes shows all fifteen digits, so it is as wide as any SignedNumberText.
+constexpr std::size_t kWidestValue = std::char_traits<char>::length("-1.00E+100");
+constexpr std::size_t kWidestX = std::char_traits<char>::length("-1.79769313486232E+308");
+
 }  // namespace
+
+std::size_t LargestWorkspaceFileBytes(int n) {
+  const std::size_t rows = static_cast<std::size_t>(n);
+  const std::size_t crLf = 2;
+  std::size_t bytes = SignedNumberText(n).size() + crLf;
+  bytes += std::strlen(kWorkspaceHeader) + crLf;
+  bytes += (std::strlen("MatrixA") + crLf) + rows * (rows * (kWidestValue + 1) + crLf);
+  bytes += std::strlen("MatrixX") + crLf;
+  for (int i = 1; i <= n; ++i) {
+    bytes += std::strlen("X(") + SignedNumberText(i).size() + std::strlen(")=") + kWidestX + crLf;
+  }
+  bytes += (std::strlen("MatrixB") + crLf) + rows * (kWidestValue + crLf);
+  return bytes;
+}
 
 std::string WorkspaceFileText(const EquationWorkspace& ws, int n) {
   std::string out = SignedNumberText(n) + kCrLf + kWorkspaceHeader + kCrLf + "MatrixA" + kCrLf;
@@ -169,7 +193,9 @@ Result<WorkspaceFileData> ParseWorkspaceFile(const std::string& text, const std:
   return result;
 }
 
-Status OpenWorkspaceFile(EquationWorkspace& ws, double currentRows, const std::string& path) {
+namespace {
+
+Status OpenAndParse(EquationWorkspace& ws, double currentRows, const std::string& path) {
   const int size = std::min({ws.rows(), ws.cols(), ws.matB.size()});
   if (!(currentRows >= 1 && currentRows <= size && std::floor(currentRows) == currentRows)) {
     return Status::Error("The number of rows must be a whole number from 1 to " +
@@ -177,7 +203,11 @@ Status OpenWorkspaceFile(EquationWorkspace& ws, double currentRows, const std::s
   }
   TextFiles files;
   std::string text;
-  if (Status s = files.OpenForReading(path, 1); !s.ok) return s;
+  // Nothing larger than the largest file the writer makes is even read.
+  if (Status s = files.OpenForReading(path, 1, LargestWorkspaceFileBytes(kMaxWorkspaceSize));
+      !s.ok) {
+    return s;
+  }
   if (Status s = files.ReadWholeFile(1, text); !s.ok) return s;
   files.CloseFile(1);
 
@@ -195,6 +225,19 @@ Status OpenWorkspaceFile(EquationWorkspace& ws, double currentRows, const std::s
     ws.matB(i) = data.b[i - 1];
   }
   return Status::Ok();
+}
+
+}  // namespace
+
+Status OpenWorkspaceFile(EquationWorkspace& ws, double currentRows, const std::string& path) {
+  // The window only ever sees a Status; a failed allocation becomes one too.
+  try {
+    return OpenAndParse(ws, currentRows, path);
+  } catch (const std::bad_alloc&) {
+    return Status::Error("Not enough memory to open " + path + ".");
+  } catch (const std::exception& e) {
+    return Status::Error("Can't open " + path + ": " + e.what());
+  }
 }
 
 }  // namespace velna

@@ -35,9 +35,16 @@ Status SaveWorkspaceFile(EquationWorkspace& ws, double n, const std::string& pat
 
 // Reads and checks the whole file, then stores its A and B into the leading
 // rows and columns. Refuses, changing nothing, a file that cannot be read,
-// ends early, is malformed, or holds more rows than `currentRows`.
+// is not a regular file, is larger than LargestWorkspaceFileBytes of the
+// largest size (checked before reading), ends early, is malformed, or holds
+// more rows than `currentRows`. Every failure, running out of memory too,
+// comes back as the Status.
 // Entries outside the file's n x n, matX, the extents and isDirty stay.
 Status OpenWorkspaceFile(EquationWorkspace& ws, double currentRows, const std::string& path);
+
+// The size of the largest file WorkspaceFileText writes for n rows: every
+// value at its widest.
+std::size_t LargestWorkspaceFileBytes(int n);
 
 // Parses `text` for OpenWorkspaceFile; `source` names the file in messages.
 struct WorkspaceFileData {

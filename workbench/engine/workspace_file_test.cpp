@@ -1,10 +1,15 @@
 #include "workbench/engine/workspace_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <vector>
 
@@ -161,6 +166,97 @@ TEST(OpenWorkspaceFile, RefusesBadFilesAndChangesNothing) {
     const EquationWorkspace before = ws;
     EXPECT_FALSE(OpenWorkspaceFile(ws, 2, dir.File("cut.vln")).ok) << cut;
     EXPECT_TRUE(SameWorkspace(before, ws)) << cut;
+  }
+}
+
+EquationWorkspace Filled(int n, double a, double x, double b) {
+  EquationWorkspace ws;
+  InitWorkspace(ws);
+  ResizeWorkspace(ws, n, n);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) ws.matA(i, j) = a;
+    ws.matX(i) = x;
+    ws.matB(i) = b;
+  }
+  return ws;
+}
+
+// The widest texts: a negative value with a three-digit exponent, and an X
+// whose three digits saturate to the largest double, shown with fifteen.
+TEST(LargestWorkspaceFileBytes, IsTheSizeOfTheFileWithEveryValueAtItsWidest) {
+  for (const int n : {1, 3, 12, kMaxWorkspaceSize}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(WorkspaceFileText(Filled(n, -1.23e100, -DBL_MAX, -1.23e100), n).size(),
+              LargestWorkspaceFileBytes(n));
+  }
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  for (const double v :
+       {-DBL_MAX, -4.9e-324, -kInf, std::nan(""), -9.99e14, -9.996e14, -1.5e-5, -0.0}) {
+    SCOPED_TRACE(v);
+    EXPECT_LE(WorkspaceFileText(Filled(3, v, v, v), 3).size(), LargestWorkspaceFileBytes(3));
+  }
+}
+
+TEST(OpenWorkspaceFile, OpensTheLargestFileAndRefusesOneByteMoreBeforeReadingIt) {
+  TempDir dir;
+  const int n = kMaxWorkspaceSize;
+  const std::string largest = WorkspaceFileText(Filled(n, -1.23e100, -DBL_MAX, -1.23e100), n);
+  WriteBytes(dir.File("largest.vln"), largest);
+  EquationWorkspace ws = Filled(n, 1, 2, 3);
+  ASSERT_TRUE(OpenWorkspaceFile(ws, n, dir.File("largest.vln")).ok);
+  EXPECT_EQ(ws.matA(n, n), -1.23e100);
+  EXPECT_EQ(ws.matB(n), -1.23e100);
+
+  // One blank more is still a well-formed file, but larger than any the
+  // program writes.
+  std::string oneMore = largest;
+  oneMore.insert(oneMore.find("MatrixA"), " ");
+  WriteBytes(dir.File("one-more.vln"), oneMore);
+  // A sparse file of 4 GB: refused at once, never read into memory.
+  const int fd = ::open(dir.File("huge.vln").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t{4} << 30), 0);
+  ::close(fd);
+  for (const char* name : {"one-more.vln", "huge.vln"}) {
+    SCOPED_TRACE(name);
+    EquationWorkspace small = Make(2, {1, 2, 3, 4}, {-1, 3}, {5, 9});
+    const EquationWorkspace before = small;
+    const Status s = OpenWorkspaceFile(small, 2, dir.File(name));
+    EXPECT_FALSE(s.ok);
+    EXPECT_NE(s.message.find(dir.File(name) + ": it is larger than " +
+                             std::to_string(LargestWorkspaceFileBytes(n)) + " bytes"),
+              std::string::npos)
+        << s.message;
+    EXPECT_TRUE(SameWorkspace(before, small));
+  }
+}
+
+TEST(OpenWorkspaceFile, RefusesWhatIsNotARegularFileWithoutWaitingOnIt) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("pipe.vln").c_str(), 0644), 0);
+  std::filesystem::create_directory(dir.File("folder.vln"));
+  const struct {
+    std::string path;
+    const char* mentions;
+  } cases[] = {
+      {dir.File("pipe.vln"), "Not a regular file"},
+      {"/dev/zero", "Not a regular file"},
+      {dir.File("folder.vln"), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EquationWorkspace ws = Make(2, {1, 2, 3, 4}, {-1, 3}, {5, 9});
+    const EquationWorkspace before = ws;
+    // Run aside with a time limit: a regression would wait for a writer.
+    auto opened = std::async(std::launch::async, [&] { return OpenWorkspaceFile(ws, 2, c.path); });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "Open is still waiting";
+      ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));  // let it go
+    }
+    const Status s = opened.get();
+    EXPECT_FALSE(s.ok);
+    EXPECT_NE(s.message.find(c.path + ": " + c.mentions), std::string::npos) << s.message;
+    EXPECT_TRUE(SameWorkspace(before, ws));
   }
 }
 
