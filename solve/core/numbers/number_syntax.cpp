@@ -1,5 +1,6 @@
 #include "solve/core/numbers/number_syntax.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <system_error>
@@ -33,8 +34,12 @@ double OutOfRangeValue(std::string_view run) {
     ++i;
     const bool minus = run[i] == '-';
     if (run[i] == '+' || run[i] == '-') ++i;
-    // The run is short, so this cannot overflow.
-    for (; i < run.size(); ++i) exponent = exponent * 10 + (run[i] - '0');
+    // The exponent may have up to 25 digits; past a billion only its sign
+    // matters (the run has at most 27 digits), so it saturates there.
+    constexpr long long kSaturated = 1'000'000'000;
+    for (; i < run.size(); ++i) {
+      exponent = std::min(exponent * 10 + (run[i] - '0'), kSaturated);
+    }
     if (minus) exponent = -exponent;
   }
   const bool overflow = beforePoint - 1 - firstNonzero + exponent > 0;

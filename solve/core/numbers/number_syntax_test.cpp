@@ -71,6 +71,13 @@ TEST(NumberSyntaxTest, Table) {
       {"-1e-400", S::kOk, -0.0, 7},
       {"0.0000001e-320", S::kOk, 0.0, 14},
       {"4e-320", S::kOk, 4e-320, 6},
+      // Exponents too long for any integer type are out of range all the same.
+      {"1e9999999999999999999", S::kOk, kInf, 21},
+      {"-1e9999999999999999999", S::kOk, -kInf, 22},
+      {"1e+99999999999999999999999", S::kOk, kInf, 26},
+      {"1e-9999999999999999999", S::kOk, 0.0, 22},
+      {"-.1e-9999999999999999999999", S::kOk, -0.0, 27},
+      {"0.0001e0000000000000000309", S::kOk, 1e305, 26},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");
