@@ -1,6 +1,7 @@
 #include "solve/core/numbers/byte_source.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +14,7 @@ namespace {
 
 class FileSource final : public ByteSource {
  public:
-  explicit FileSource(int fd) : fd_(fd) {}
+  FileSource(int fd, bool regular) : fd_(fd), regular_(regular) {}
   ~FileSource() override { ::close(fd_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -26,9 +27,11 @@ class FileSource final : public ByteSource {
       return {Status::Error(std::generic_category().message(errno))};
     }
   }
+  bool IsRegularFile() const override { return regular_; }
 
  private:
   int fd_;
+  bool regular_;
 };
 
 class MemorySource final : public ByteSource {
@@ -56,8 +59,10 @@ Result<std::unique_ptr<ByteSource>> OpenFileSource(const std::string& path) {
   // No O_CREAT: a mistyped name must not leave an empty file behind.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {Status::Error(std::generic_category().message(errno))};
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return {Status::Ok(), std::make_unique<FileSource>(fd)};
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return {Status::Ok(), std::make_unique<FileSource>(fd, regular)};
 }
 
 std::unique_ptr<ByteSource> MakeMemorySource(std::string text, std::size_t chunk) {

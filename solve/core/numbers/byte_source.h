@@ -21,6 +21,9 @@ class ByteSource {
   // Reads up to `size` bytes. Returns the count, 0 at the end of the data,
   // or an error with the system's reason.
   virtual Result<std::size_t> Read(char* buffer, std::size_t size) = 0;
+  // True for a regular file, which can be opened again by name and read at
+  // any offset; a pipe, FIFO or device is read once, in order, from here.
+  virtual bool IsRegularFile() const { return false; }
 };
 
 // Opens `path` read-only; an error carries the system's reason.

@@ -101,6 +101,11 @@ Status ReadSystem(int n, const std::string& matrixFile, const std::string& colum
   Input column{"column file", columnFile, nullptr};
   Status status = OpenBoth(matrix, column);
   if (!status.ok || n == 0) return status;
+  // The parallel path opens the matrix again and may start over from the
+  // top; a pipe's bytes can be taken only once, from the descriptor at hand.
+  if (!matrix.source->IsRegularFile() || !column.source->IsRegularFile()) {
+    return ReadSequential(n, matrix, column, a, b, progress);
+  }
   bool cancelled = false;
   if (ReadFast(n, column, a, b, matrixFile, progress, threads, &cancelled)) return Status::Ok();
   if (cancelled) return Status::Cancelled();

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "solve/core/testing/fifo_feeder.h"
 #include "solve/core/testing/temp_dir.h"
 
 namespace solve {
@@ -43,6 +49,65 @@ TEST(ReadSystemTest, AStopFromProgressIsCancelledNotAnError) {
     EXPECT_EQ(s.ok, c.ok) << s.message;
     EXPECT_EQ(s.cancelled, c.cancelled) << s.message;
     EXPECT_EQ(s.message.empty(), c.ok);
+  }
+}
+
+// Waits for `run` at most ten seconds; a reader stuck opening one of the
+// FIFOs again is then let go, and the test fails.
+Status WithTimeout(const std::function<Status()>& run,
+                   const std::vector<std::unique_ptr<FifoFeeder>>& fifos) {
+  std::future<Status> done = std::async(std::launch::async, run);
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return done.get();
+  ADD_FAILURE() << "the reading hung";
+  while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    for (const auto& f : fifos) f->ReleaseReader();
+  }
+  return done.get();
+}
+
+// A pipe can be read only once: its numbers come from the descriptor opened
+// first, in order, and a short pipe is blamed, not the other file.
+TEST(ReadSystemTest, FifoInputsAreReadOnceInOrder) {
+  const struct {
+    const char* name;
+    bool matrixFifo, columnFifo;
+    std::string matrix, column;
+    const char* blamed;  // the file the error names; null when the read succeeds
+    const char* error;   // what the error says after the name
+  } cases[] = {
+      {"matrix from a FIFO", true, false, "2 1\n1 3\n", "3 5", nullptr, nullptr},
+      {"column from a FIFO", false, true, "2 1 1 3", "3\n5\n", nullptr, nullptr},
+      {"both from FIFOs", true, true, "2 1 1 3", "3 5", nullptr, nullptr},
+      {"short matrix FIFO", true, false, "2 1 1", "3 5", "matrix file", "m.dat\": read 3 of 4"},
+      {"short column FIFO", false, true, "2 1 1 3", "3", "column file", "s.dat\": read 1 of 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestTempDir dir;
+    std::vector<std::unique_ptr<FifoFeeder>> fifos;
+    const auto input = [&](const char* name, bool fifo, const std::string& content) {
+      if (!fifo) return dir.Write(name, content);
+      fifos.push_back(std::make_unique<FifoFeeder>(dir.Path(name), content));
+      return dir.Path(name);
+    };
+    const std::string m = input("m.dat", c.matrixFifo, c.matrix);
+    const std::string v = input("s.dat", c.columnFifo, c.column);
+    DenseMatrix a(2, 2);
+    DenseVector b(2);
+    const Status s = WithTimeout([&] { return ReadSystem(2, m, v, a, b, {}, 2); }, fifos);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(s.ok) << s.message;
+      EXPECT_EQ(a.Get(0, 0), 2);
+      EXPECT_EQ(a.Get(0, 1), 1);
+      EXPECT_EQ(a.Get(1, 0), 1);
+      EXPECT_EQ(a.Get(1, 1), 3);
+      EXPECT_EQ(b.Get(0), 3);
+      EXPECT_EQ(b.Get(1), 5);
+    } else {
+      EXPECT_FALSE(s.ok);
+      const std::string start = std::string(c.blamed) + " \"" + dir.root().string() + "/" + c.error;
+      EXPECT_EQ(s.message.rfind(start, 0), 0u) << s.message;
+    }
   }
 }
 
