@@ -4,10 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "solve/cli/cli_main.h"
+#include "solve/core/base/thread_team.h"
+#include "solve/core/testing/fifo_feeder.h"
 #include "solve/core/testing/temp_dir.h"
 
 namespace solve {
@@ -36,9 +41,18 @@ Result RunBinary(const TestTempDir& dir, const std::vector<std::string>& args) {
   }
   Result result;
   int wstatus = 0;
-  if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
-    result.status = WEXITSTATUS(wstatus);
+  // A run that hangs is killed after half a minute and counts as failed.
+  pid_t waited = 0;
+  for (int tick = 0; pid > 0 && tick < 3000 && (waited = ::waitpid(pid, &wstatus, WNOHANG)) == 0;
+       ++tick) {
+    ::usleep(10000);
   }
+  if (pid > 0 && waited == 0) {
+    ADD_FAILURE() << "solve-cli did not finish";
+    ::kill(pid, SIGKILL);
+    waited = ::waitpid(pid, &wstatus, 0);
+  }
+  if (pid > 0 && waited == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
   result.out = dir.Read(".stdout");
   result.err = dir.Read(".stderr");
   return result;
@@ -174,6 +188,60 @@ TEST(SolveCliTest, HelpPrintsUsage) {
     EXPECT_EQ(r.out.rfind("Usage: solve-cli [N [MATRIX [COLUMN [SOLUTION]]]]\n", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
   }
+}
+
+// Input from a FIFO is read once, in order; a FIFO as the solution file is
+// refused without waiting for a reader.
+TEST(SolveCliTest, FifosAsInputAndAsSolutionFile) {
+  const struct {
+    const char* name;
+    const char* fifo;  // which file is the FIFO
+    const char* content;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"matrix from a FIFO", "a.dat", "2 1\n1 3\n", 0, ""},
+      {"short matrix from a FIFO", "a.dat", "2 1 1", 1,
+       "solve-cli: matrix file \"a.dat\": read 3 of 4 numbers; stopped at line 1, column 6: the "
+       "file ends there\n"},
+      {"solution file a FIFO", "x.dat", "", 1,
+       "solve-cli: cannot write solution file \"x.dat\": not a regular file\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestTempDir dir;
+    dir.Write("b.dat", "3 5");
+    if (std::string(c.fifo) != "a.dat") dir.Write("a.dat", "2 1 1 3");
+    FifoFeeder fifo(dir.Path(c.fifo), c.content);
+    const Result r = RunBinary(dir, {"2", "a.dat", "b.dat", "x.dat"});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    if (c.status == 0) {
+      EXPECT_EQ(r.out, "0\n");
+      EXPECT_EQ(dir.Read("x.dat"), "0.8\r\n1.4\r\n");
+    }
+  }
+}
+
+// Under a thread limit the run fails with a message, not an abort, and the
+// old solution file stays.
+TEST(SolveCliTest, AThreadThatCannotStartIsAnError) {
+  TestTempDir dir;
+  std::string matrix, column;
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 8; ++j) matrix += i == j ? "1 " : "0 ";
+    column += "1\n";
+  }
+  dir.Write("x.dat", "old\r\n");
+  std::ostringstream out, err;
+  RefuseThreadStarts refuse(0);
+  const int status = RunCli({"--threads=4", "8", dir.Write("m.dat", matrix),
+                             dir.Write("s.dat", column), dir.Path("x.dat")},
+                            out, err);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str().rfind("solve-cli: cannot start a thread: ", 0), 0u) << err.str();
+  EXPECT_EQ(dir.Read("x.dat"), "old\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "solve/core/pipeline.h"
 
+#include <exception>
+#include <new>
+
 #include "solve/core/kernel/dense_matrix.h"
 #include "solve/core/kernel/dense_vector.h"
 #include "solve/core/kernel/eliminate.h"
@@ -20,10 +23,8 @@ RunOutcome Cancelled() {
   return {Status::Cancelled()};
 }
 
-}  // namespace
-
-RunOutcome RunPipeline(int n, const std::string& matrixFile, const std::string& columnFile,
-                       const std::string& solutionFile, const RunOptions& options) {
+RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& columnFile,
+                    const std::string& solutionFile, const RunOptions& options) {
   // Outside the range the allocation sizes are not meant for; refuse rather
   // than trust every caller.
   if (n < 0 || n > kMaxDimension) {
@@ -67,6 +68,21 @@ RunOutcome RunPipeline(int n, const std::string& matrixFile, const std::string& 
   report(Stage::kWriting, 1.0);
 
   return {Status::Ok(), discrepancy};
+}
+
+}  // namespace
+
+RunOutcome RunPipeline(int n, const std::string& matrixFile, const std::string& columnFile,
+                       const std::string& solutionFile, const RunOptions& options) {
+  try {
+    return RunSteps(n, matrixFile, columnFile, solutionFile, options);
+  } catch (const std::bad_alloc&) {
+    throw;  // each front end has its own out-of-memory message
+  } catch (const std::exception& e) {
+    // A thread that could not be started, and anything else the steps throw;
+    // the solution file is replaced only as the last step, so it is intact.
+    return Failed(e.what());
+  }
 }
 
 }  // namespace solve

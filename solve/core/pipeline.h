@@ -7,7 +7,8 @@
 //
 // Errors come back as a Status with a text meant for the user, and a run
 // stopped through `progress` as a cancelled Status; allocation failure is the
-// one exception that escapes (std::bad_alloc).
+// one exception that escapes (std::bad_alloc). A worker thread that cannot be
+// started is an error Status ("cannot start a thread: ...").
 //
 // Input files are opened read-only and never created, even for n = 0. The
 // run fails, naming the file, when one is missing or unreadable, when it

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "solve/core/base/thread_team.h"
 #include "solve/core/kernel/dense_matrix.h"
 #include "solve/core/kernel/eliminate.h"
 #include "solve/core/kernel/residual.h"
@@ -47,6 +48,8 @@ TEST(RunPipelineTest, GoodRuns) {
       {"all-zero matrix", 2, "0 0 0 0", "1 1", "nan\r\ninf\r\n", "nan"},
       {"n = 0 reads nothing from empty files", 0, "", "", "", "0"},
       {"n = 0 ignores what the files hold", 0, "x", "y", "", "0"},
+      {"an exponent too long for any integer is still out of range", 2, "1 0 0 1",
+       "1e9999999999999999999 1", "inf\r\n1\r\n", "nan"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,6 +163,43 @@ TEST(RunPipelineTest, UnwritableSolutionFileIsAnError) {
   EXPECT_FALSE(outcome.status.ok);
   EXPECT_EQ(outcome.status.message,
             "cannot write solution file \"" + solution + "\": No such file or directory");
+}
+
+// Wherever in the run a worker thread is refused, the run is an error that
+// says so and the old solution file stays; with enough threads it succeeds.
+TEST(RunPipelineTest, AThreadThatCannotStartIsAnErrorAndTheOldSolutionStays) {
+  std::string matrix, column;
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 8; ++j) matrix += i == j ? "2 " : "0 ";
+    column += "1\n";
+  }
+  RunOptions options;
+  options.threads = 4;
+  int failed = 0;
+  bool succeeded = false;
+  for (int allowed = 0; allowed < 64 && !succeeded; ++allowed) {
+    SCOPED_TRACE("starts allowed: " + std::to_string(allowed));
+    TestTempDir dir;
+    dir.Write("solution.dat", "old\r\n");
+    RefuseThreadStarts refuse(allowed);
+    const RunOutcome outcome =
+        RunPipeline(8, dir.Write("m.dat", matrix), dir.Write("s.dat", column),
+                    dir.Path("solution.dat"), options);
+    succeeded = outcome.status.ok;
+    if (succeeded) {
+      std::string solution;
+      for (int i = 0; i < 8; ++i) solution += "0.5\r\n";
+      EXPECT_EQ(dir.Read("solution.dat"), solution);
+    } else {
+      ++failed;
+      EXPECT_FALSE(outcome.status.cancelled);
+      EXPECT_EQ(outcome.status.message.rfind("cannot start a thread: ", 0), 0u)
+          << outcome.status.message;
+      EXPECT_EQ(dir.Read("solution.dat"), "old\r\n");
+    }
+  }
+  EXPECT_TRUE(succeeded);
+  EXPECT_GT(failed, 0);
 }
 
 TEST(RunPipelineTest, ReportsEachStageAndCancelsAtAnyOfThem) {

@@ -1,8 +1,24 @@
 #include "solve/core/base/thread_team.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace solve {
+namespace {
+
+// Thrown inside the members of a stopped team to unwind them; never leaves Run.
+struct TeamStopped {};
+
+thread_local RefuseThreadStarts* refusal = nullptr;
+
+std::jthread StartHelper(const std::function<void()>& work) {
+  if (refusal != nullptr && !refusal->Allow()) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
+  return std::jthread(work);
+}
+
+}  // namespace
 
 int ResolveThreadCount(int requested) {
   if (requested > 0) return requested;
@@ -12,14 +28,48 @@ int ResolveThreadCount(int requested) {
 ThreadTeam::ThreadTeam(int size) : size_(std::max(1, size)) {}
 
 void ThreadTeam::Run(const std::function<void(int member)>& body) {
-  std::vector<std::jthread> helpers;
-  helpers.reserve(static_cast<std::size_t>(size_ - 1));
-  for (int m = 1; m < size_; ++m) helpers.emplace_back([&body, m] { body(m); });
-  body(0);
+  waiting_.store(0);
+  stopped_.store(false);
+  first_ = nullptr;
+  const auto member = [this, &body](int m) {
+    try {
+      body(m);
+    } catch (const TeamStopped&) {
+    } catch (...) {
+      Stop(std::current_exception());
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    try {
+      helpers.reserve(static_cast<std::size_t>(size_ - 1));
+      for (int m = 1; m < size_; ++m) helpers.push_back(StartHelper([&member, m] { member(m); }));
+    } catch (const std::system_error& e) {
+      // The helpers already started wait at a barrier for the missing ones;
+      // stopping lets them go.
+      Stop(std::make_exception_ptr(std::system_error(e.code(), "cannot start a thread")));
+    } catch (...) {
+      Stop(std::current_exception());
+    }
+    if (!stopped_.load()) member(0);
+  }  // joins the helpers
+  if (first_) std::rethrow_exception(first_);
+}
+
+void ThreadTeam::Stop(std::exception_ptr why) {
+  {
+    const std::lock_guard<std::mutex> lock(firstMutex_);
+    if (!first_) first_ = std::move(why);
+  }
+  stopped_.store(true, std::memory_order_release);
+  // Wakes every member waiting at a barrier; each sees stopped_ and leaves.
+  generation_.fetch_add(1, std::memory_order_acq_rel);
+  generation_.notify_all();
 }
 
 void ThreadTeam::Sync() {
   if (size_ == 1) return;
+  if (stopped_.load(std::memory_order_acquire)) throw TeamStopped{};
   const unsigned gen = generation_.load(std::memory_order_acquire);
   if (waiting_.fetch_add(1, std::memory_order_acq_rel) == size_ - 1) {
     waiting_.store(0, std::memory_order_relaxed);
@@ -27,13 +77,33 @@ void ThreadTeam::Sync() {
     generation_.notify_all();
     return;
   }
-  for (int spin = 0; spin < 20000; ++spin) {
-    if (generation_.load(std::memory_order_acquire) != gen) return;
+  bool passed = false;
+  for (int spin = 0; spin < 20000 && !passed; ++spin) {
+    passed = generation_.load(std::memory_order_acquire) != gen;
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
+    if (!passed) __builtin_ia32_pause();
 #endif
   }
-  while (generation_.load(std::memory_order_acquire) == gen) generation_.wait(gen);
+  while (!passed) {
+    generation_.wait(gen);
+    passed = generation_.load(std::memory_order_acquire) != gen;
+  }
+  // A stop also moves the generation on: the barrier did not really pass.
+  if (stopped_.load(std::memory_order_acquire)) throw TeamStopped{};
+}
+
+RefuseThreadStarts::RefuseThreadStarts(int allowed) : allowed_(allowed), outer_(refusal) {
+  refusal = this;
+}
+
+RefuseThreadStarts::~RefuseThreadStarts() {
+  refusal = outer_;
+}
+
+bool RefuseThreadStarts::Allow() {
+  if (allowed_ <= 0) return false;
+  --allowed_;
+  return true;
 }
 
 }  // namespace solve

@@ -8,10 +8,18 @@
 //     team.Sync();  // every member has finished its part
 //     DoNext(member);
 //   });
+//
+// When a helper thread cannot be started, or a member throws, the team is
+// stopped: every member still at or coming to a barrier leaves the body, and
+// Run rethrows the first exception on the calling thread once all have left.
+// A thread that could not be started is a std::system_error whose what()
+// begins "cannot start a thread".
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -35,9 +43,35 @@ class ThreadTeam {
   void Sync();
 
  private:
+  void Stop(std::exception_ptr why);
+
   int size_;
   std::atomic<int> waiting_{0};
   std::atomic<unsigned> generation_{0};
+  std::atomic<bool> stopped_{false};
+  std::mutex firstMutex_;
+  std::exception_ptr first_;
+};
+
+// Test seam: while one lives, teams run on the thread that made it can start
+// only `allowed` helper threads between them; the next start fails as the
+// system's refusal would (std::system_error, resource_unavailable_try_again).
+//
+//   solve::RefuseThreadStarts refuse(0);
+//   RunPipeline(...);  // fails with "cannot start a thread: ..."
+class RefuseThreadStarts {
+ public:
+  explicit RefuseThreadStarts(int allowed);
+  ~RefuseThreadStarts();
+  RefuseThreadStarts(const RefuseThreadStarts&) = delete;
+  RefuseThreadStarts& operator=(const RefuseThreadStarts&) = delete;
+
+  // Counts one start; false when it is to be refused.
+  bool Allow();
+
+ private:
+  int allowed_;
+  RefuseThreadStarts* outer_;
 };
 
 }  // namespace solve
