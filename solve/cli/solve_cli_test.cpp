@@ -205,7 +205,7 @@ TEST(SolveCliTest, FifosAsInputAndAsSolutionFile) {
        "solve-cli: matrix file \"a.dat\": read 3 of 4 numbers; stopped at line 1, column 6: the "
        "file ends there\n"},
       {"solution file a FIFO", "x.dat", "", 1,
-       "solve-cli: cannot write solution file \"x.dat\": not a regular file\n"},
+       "solve-cli: cannot write solution file \"x.dat\": Not a regular file\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
