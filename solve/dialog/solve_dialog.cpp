@@ -2,6 +2,7 @@
 // message boxes here; allocation failure is the one exception caught.
 #include "solve/dialog/solve_dialog.h"
 
+#include <exception>
 #include <new>
 
 #include <QContextMenuEvent>
@@ -115,6 +116,9 @@ void SolveDialog::OnRun() {
   } catch (const std::bad_alloc&) {
     ui_.Alert(this, QStringLiteral("Out of memory."));
     return;
+  } catch (const std::exception& e) {
+    // Anything else a run throws is shown like an error it returned.
+    outcome = {Status::Error(e.what())};
   }
   if (outcome.status.cancelled) return;
   if (!outcome.status.ok) {

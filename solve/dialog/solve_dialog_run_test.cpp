@@ -1,6 +1,9 @@
 // Runs from the Solve dialog, through the real pipeline and through
 // stand-ins: results shown, pipeline errors, out of memory and progress.
 
+#include <system_error>
+
+#include "solve/core/base/thread_team.h"
 #include "solve/dialog/testing/dialog_fixture.h"
 
 using namespace solve;
@@ -18,6 +21,8 @@ class SolveDialogRunTest : public DialogFixture {
   void pipelineErrors_data();
   void pipelineErrors();
   void outOfMemory();
+  void threadsThatCannotStart_data();
+  void threadsThatCannotStart();
   void progressAndCancel();
   void realRunShowsProgress();
 };
@@ -117,6 +122,44 @@ void SolveDialogRunTest::outOfMemory() {
   QTest::mouseClick(Button("run"), Qt::LeftButton);
   QCOMPARE(runs_, 2);
   QCOMPARE(Edit("discrepancy")->text(), "0.25");
+}
+
+// A run that cannot start its threads ends in a message, the dialog stays and
+// the old solution file is kept, whether the pipeline reports it or throws.
+void SolveDialogRunTest::threadsThatCannotStart_data() {
+  QTest::addColumn<bool>("thrown");
+  QTest::newRow("reported by the pipeline") << false;
+  QTest::newRow("thrown by the run") << true;
+}
+
+void SolveDialogRunTest::threadsThatCannotStart() {
+  QFETCH(bool, thrown);
+  QByteArray matrix, column;
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 8; ++j) matrix += i == j ? "1 " : "0 ";
+    column += "1\n";
+  }
+  WriteFile("m.dat", matrix);
+  WriteFile("s.dat", column);
+  WriteFile("solution.dat", "old\r\n");
+  Open([thrown](int n, auto& m, auto& c, auto& s, const RunOptions& o) -> RunOutcome {
+    if (thrown) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                              "cannot start a thread");
+    }
+    RunOptions threaded = o;
+    threaded.threads = 4;
+    const RefuseThreadStarts refuse(0);
+    return RunPipeline(n, m, c, s, threaded);
+  });
+  Edit("dimension")->setText("8");
+  Edit("discrepancy")->setText("7");
+  QTest::mouseClick(Button("run"), Qt::LeftButton);
+  QCOMPARE(ui_.alerts.size(), 1);
+  QVERIFY2(ui_.alerts[0].startsWith("Cannot start a thread: "), qPrintable(ui_.alerts[0]));
+  QCOMPARE(Edit("discrepancy")->text(), "7");
+  QCOMPARE(ReadFile("solution.dat"), "old\r\n");
+  QVERIFY(dialog_->isVisible());
 }
 
 void SolveDialogRunTest::progressAndCancel() {
