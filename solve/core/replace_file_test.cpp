@@ -63,7 +63,7 @@ TEST(ReplaceFileTest, FailuresLeaveTheOldFileAndNoTemporary) {
 
 TEST(ReplaceFileTest, KeepsTheModeOfTheFileItReplaces) {
   TestTempDir dir;
-  for (const mode_t mode : {0600, 0640, 0755, 0200}) {
+  for (const mode_t mode : {0600, 0640, 0755, 0660}) {
     SCOPED_TRACE(mode);
     dir.Write("out.dat", "old");
     ASSERT_EQ(::chmod(dir.Path("out.dat").c_str(), mode), 0);

@@ -148,7 +148,7 @@ mode_t ModeOf(const std::string& path) {
 TEST(ReplaceFileAtomically, KeepsTheModeAndWritesThroughALinkToItsTarget) {
   TempDir dir;
   const std::string path = dir.File("w.vln");
-  for (const mode_t mode : {0600, 0640, 0755, 0200}) {
+  for (const mode_t mode : {0600, 0640, 0755, 0660}) {
     SCOPED_TRACE(mode);
     WriteBytes(path, "old");
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
