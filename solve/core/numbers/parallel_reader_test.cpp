@@ -59,6 +59,24 @@ std::string BigShortNumberText(std::size_t numbers) {
   return text;
 }
 
+// Every digit of each value, in the forms full-precision writers use, with
+// tabs, CR LF and mixed signs and exponents.
+std::string BigFullPrecisionText(std::size_t numbers) {
+  std::mt19937_64 rng(13);
+  std::string text;
+  char buf[40];
+  const char* const formats[] = {"%.17g", "%.18e", "%.16E", "%.17g"};
+  const char* const spaces[] = {" ", "\t", "\r\n", " "};
+  for (std::size_t i = 0; i < numbers; ++i) {
+    const double v = std::ldexp(std::uniform_real_distribution<double>(-1.0, 1.0)(rng),
+                                static_cast<int>(rng() % 60) - 30);
+    std::snprintf(buf, sizeof buf, formats[i / 1000 % 4], v);
+    text += buf;
+    text += spaces[rng() % 4];
+  }
+  return text;
+}
+
 struct ReadCase {
   const char* name;
   std::string text;
@@ -67,7 +85,8 @@ struct ReadCase {
 
 TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
   const std::string big = BigCleanText(120000);  // about 2.5 MB: every member gets a piece
-  const std::string shortNumbers = BigShortNumberText(150000);  // about 2.7 MB
+  const std::string shortNumbers = BigShortNumberText(150000);     // about 2.7 MB
+  const std::string fullPrecision = BigFullPrecisionText(100000);  // about 2.4 MB
   const ReadCase cases[] = {
       {"mixed white space", "1 2\t3\r\n4\v5\f6\n  -0.25 .5 +7. 1.23E+03 4.56e-01", 11},
       {"runs that follow each other without space", "1-2+3.5.5e3 9", 5},
@@ -89,6 +108,11 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
       {"big file with a bad number near the end",
        big.substr(0, big.size() - 300) + " x " + big.substr(big.size() - 300), 120000},
       {"big file of short numbers", shortNumbers, 150000},
+      {"big file of full-precision numbers", fullPrecision, 100000},
+      {"full precision with a 28-character run in the middle",
+       fullPrecision.substr(0, fullPrecision.size() / 2) + " -1.23456789012345678901234e+05 " +
+           fullPrecision.substr(fullPrecision.size() / 2),
+       100000},
       {"short numbers with a bad one in the middle",
        shortNumbers.substr(0, shortNumbers.size() / 2) + " 1,5 " +
            shortNumbers.substr(shortNumbers.size() / 2),

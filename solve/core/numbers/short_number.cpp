@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <fast_float/fast_float.h>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define SOLVE_NUMBER_AVX2 1
@@ -16,7 +18,29 @@ constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr std::uint64_t kTens[] = {1,
+                                   10,
+                                   100,
+                                   1000,
+                                   10000,
+                                   100000,
+                                   1000000,
+                                   10000000,
+                                   100000000,
+                                   1000000000,
+                                   10000000000,
+                                   100000000000,
+                                   1000000000000,
+                                   10000000000000,
+                                   100000000000000,
+                                   1000000000000000,
+                                   10000000000000000,
+                                   100000000000000000,
+                                   1000000000000000000,
+                                   10000000000000000000u};
+
+// Digits kept in w: 19 always fit in 64 bits.
+constexpr int kKeptDigits = 19;
 
 // w * 10^q for w <= 2^53 and |q| <= 22: one correctly rounded operation.
 // The sign is put in as a bit, the same as negating, because a branch on it
@@ -42,72 +66,117 @@ int LeadingDigits(std::uint64_t v) {
 }
 
 // Eight digit values 0..9, first digit lowest, as one number.
-std::uint64_t EightDigits(std::uint64_t v) {
+inline std::uint64_t EightDigits(std::uint64_t v) {
   v = (v * 10) + (v >> 8);
   return (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
           (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
          32;
 }
 
+// The digits of one part of the mantissa, up to eight per load (the SWAR
+// conversion of fast decimal parsers). Digits past the nineteenth are
+// counted but not kept: w then no longer holds the value.
+struct Mantissa {
+  std::uint64_t w = 0;
+  int kept = 0;  // significant digits in w
+  bool lost = false;
+};
+
+inline std::size_t ScanDigits(const char* p, std::size_t n, std::size_t limit, Mantissa& m) {
+  while (limit - n >= 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p + n, 8);
+    const int k = LeadingDigits(v);
+    if (k > 0) {
+      if (m.kept + k <= kKeptDigits) {
+        m.w = m.w * kTens[k] + EightDigits((v - 0x3030303030303030ULL) << (8 * (8 - k)));
+        m.kept += k;
+      } else {
+        m.lost = true;
+      }
+      n += static_cast<std::size_t>(k);
+    }
+    if (k < 8) return n;
+  }
+  for (; n < limit && IsDigit(p[n]); ++n) {
+    if (m.kept < kKeptDigits) {
+      m.w = m.w * 10 + static_cast<std::uint64_t>(p[n] - '0');
+      ++m.kept;
+    } else {
+      m.lost = true;
+    }
+  }
+  return n;
+}
+
+// w * 10^q, correctly rounded, for w != 0 and w < 10^19; false where the
+// fast algorithm cannot decide (then from_chars must).
+__attribute__((always_inline)) inline bool Nearest(std::uint64_t w, long long q, bool negative,
+                                                   double* value) {
+  if (w <= (std::uint64_t{1} << 53) && q >= -22 && q <= 22) {
+    *value = ScaledValue(w, static_cast<int>(q), negative);
+    return true;
+  }
+  const fast_float::adjusted_mantissa am =
+      fast_float::compute_float<fast_float::binary_format<double>>(q, w);
+  if (am.power2 < 0) return false;
+  fast_float::to_float(negative, am, *value);
+  return true;
+}
+
 }  // namespace
 
 bool ParseSimpleNumber(std::string_view text, ParsedNumber* out) {
-  // Within the run limit every accepted run is shorter than 28 characters,
-  // so the limit never cuts a run this function accepts.
-  const std::size_t size = text.size() < kNumberRunLimit ? text.size() : kNumberRunLimit;
+  const std::size_t limit = text.size() < kNumberRunLimit ? text.size() : kNumberRunLimit;
   const char* p = text.data();
   std::size_t n = 0;
-  const bool negative = n < size && p[n] == '-';
-  if (n < size && (p[n] == '+' || p[n] == '-')) ++n;
-  std::uint64_t w = 0;
-  int digits = 0, fraction = 0;
+  const bool negative = n < limit && p[0] == '-';
+  if (n < limit && (p[0] == '+' || p[0] == '-')) ++n;
   // Digits, at most one point, more digits: the same runs as ParseNumber's
-  // single loop.
-  for (int part = 0; part < 2; ++part) {
-    const int before = digits;
-    // Up to eight digits per load: count the leading digit bytes, then
-    // convert them at once (the SWAR conversion of fast decimal parsers).
-    while (size - n >= 8) {
-      std::uint64_t v;
-      std::memcpy(&v, p + n, 8);
-      const int k = LeadingDigits(v);
-      if (digits + k > 19) return false;
-      if (k > 0) {
-        w = w * kTens[k] + EightDigits((v - 0x3030303030303030ULL) << (8 * (8 - k)));
-        digits += k;
-        n += static_cast<std::size_t>(k);
-      }
-      if (k < 8) break;
-    }
-    for (; n < size && IsDigit(p[n]); ++n) {
-      if (++digits > 19) return false;
-      w = w * 10 + static_cast<std::uint64_t>(p[n] - '0');
-    }
-    if (part == 1) fraction = digits - before;
-    if (part == 0 && !(n < size && p[n] == '.')) break;
-    if (part == 0) ++n;  // the point
+  // single loop. Leading zeros are not significant, so they are skipped.
+  const std::size_t start = n;
+  Mantissa m;
+  while (n < limit && p[n] == '0') ++n;
+  n = ScanDigits(p, n, limit, m);
+  bool digits = n > start;
+  std::size_t fraction = 0;
+  if (n < limit && p[n] == '.') {
+    const std::size_t point = ++n;
+    if (m.kept == 0)
+      while (n < limit && p[n] == '0') ++n;
+    n = ScanDigits(p, n, limit, m);
+    fraction = n - point;
+    digits = digits || n > point;
   }
-  if (digits == 0) return false;
-  int exponent = 0;
-  if (n < size && (p[n] == 'e' || p[n] == 'E')) {
+  long long exponent = 0;
+  bool exponentDigits = true;
+  if (n < limit && (p[n] == 'e' || p[n] == 'E')) {
     ++n;
     bool minus = false;
-    if (n < size && (p[n] == '+' || p[n] == '-')) minus = p[n++] == '-';
-    int expDigits = 0;
-    for (; n < size && IsDigit(p[n]); ++n) {
-      if (++expDigits > 3) return false;
-      exponent = exponent * 10 + (p[n] - '0');
-    }
-    if (expDigits == 0) return false;
+    if (n < limit && (p[n] == '+' || p[n] == '-')) minus = p[n++] == '-';
+    const std::size_t first = n;
+    // Beyond this any nonzero mantissa is out of range either way.
+    for (; n < limit && IsDigit(p[n]); ++n)
+      if (exponent < 100000) exponent = exponent * 10 + (p[n] - '0');
+    exponentDigits = n > first;
     if (minus) exponent = -exponent;
   }
-  // A run that ends at the limit is the slow path's to judge (too long).
-  if (n >= kNumberRunLimit) return false;
-  const int q = exponent - fraction;
-  if (w > (std::uint64_t{1} << 53) || q < -22 || q > 22) return false;
+  // Failures are the rules' to describe.
+  if (n >= kNumberRunLimit || !digits || !exponentDigits) return false;
   out->status = NumberStatus::kOk;
-  out->value = ScaledValue(w, q, negative);
   out->length = n;
+  if (!m.lost) {
+    if (m.w == 0) {
+      out->value = ScaledValue(0, 0, negative);
+      return true;
+    }
+    if (Nearest(m.w, exponent - static_cast<long long>(fraction), negative, &out->value))
+      return true;
+  }
+  // More than 19 significant digits, or a value too close to halfway:
+  // the full parser, which takes no '+'.
+  const char* first = p + (p[0] == '+' ? 1 : 0);
+  fast_float::from_chars(first, p + n, out->value);
   return true;
 }
 
@@ -128,6 +197,8 @@ inline ParsedNumber ParseOne(const char* text, std::size_t size) {
 // The window one number is classified in. Only used where the whole window
 // lies inside the block, so a run never sees a byte beyond the block's end.
 constexpr std::size_t kWindow = 32;
+// LongPlainNumber also reads this many bytes before the number.
+constexpr std::size_t kLongBefore = 24;
 
 // Shuffle controls that right-align the digits of a run and leave out its
 // point, by the point's place (the run's length when it has none): lane j of
@@ -185,18 +256,19 @@ SOLVE_TARGET_AVX2 inline std::uint32_t Mask(__m256i m) {
 }
 
 // The short plain number at p, if it is one: an optional sign, 1 to 16
-// characters of digits with at most one point, w <= 2^53, and white space
-// right after it. Sets *value and *next, the offset after that white space
-// (as far as the window shows it); returns false, touching nothing, for
-// anything else.
+// characters of digits with at most one point, and white space right after
+// it. Sets *value and *next, the offset after that white space (as far as
+// the window shows it); returns false, touching nothing, for anything else.
 //
 // Why: per number the scalar path takes a branch per part and per sign and
 // one more per eight digits, and mispredicts them on mixed input; here one
 // 32-byte load is classified at once, and a single, rarely taken branch sends
-// everything unusual to the scalar rules. Where this accepts, ParseSimpleNumber
-// accepts too with the same length, w and q, and ScaledValue gives the same bits.
-SOLVE_TARGET_AVX2 inline bool ShortPlainNumber(const char* p, const Constants& k, double* value,
-                                               std::size_t* next) {
+// everything unusual on. Where this accepts, ParseSimpleNumber accepts too
+// with the same length, w and q, and the same rounding gives the same bits.
+SOLVE_TARGET_AVX2 __attribute__((always_inline)) inline bool ShortPlainNumber(const char* p,
+                                                                              const Constants& k,
+                                                                              double* value,
+                                                                              std::size_t* next) {
   const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const std::uint32_t runBytes = Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.runBytes, c), c));
   const std::uint32_t spaces = Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.spaceBytes, c), c));
@@ -212,8 +284,8 @@ SOLVE_TARGET_AVX2 inline bool ShortPlainNumber(const char* p, const Constants& k
   const unsigned count = run - pointCount;  // digits
   const unsigned after = sign + run;
   // A second point ends the run early, an exponent or another sign may
-  // follow, a run of no digits fails and a long one may not fit w: all for
-  // the scalar rules. With run <= 16, after < kWindow.
+  // follow, a run of no digits fails: all for the other paths. With
+  // run <= 16, after < kWindow.
   if (run > 16 || pointCount > 1 || count == 0 || ((spaces >> after) & 1) == 0) return false;
 
   const unsigned point = pointCount != 0 ? static_cast<unsigned>(std::countr_zero(runPoints)) : run;
@@ -228,11 +300,105 @@ SOLVE_TARGET_AVX2 inline bool ShortPlainNumber(const char* p, const Constants& k
   const std::uint64_t w =
       static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(d8))) * 100000000 +
       static_cast<std::uint32_t>(_mm_extract_epi32(d8, 1));
-  if (w > (std::uint64_t{1} << 53)) return false;
 
   const int fraction = pointCount != 0 ? static_cast<int>(run - point - 1) : 0;
-  *value = ScaledValue(w, -fraction, negative);
+  if (w <= (std::uint64_t{1} << 53)) {
+    *value = ScaledValue(w, -fraction, negative);
+  } else if (!Nearest(w, -fraction, negative, value)) {
+    return false;
+  }
   *next = after + static_cast<unsigned>(std::countr_zero(~(std::uint64_t{spaces} >> after)));
+  return true;
+}
+
+// The last k bytes of the eight at p as digit values (the others zero),
+// converted: the value of the k digits that end at p + 8.
+constexpr std::uint64_t kLastBytes[] = {0,
+                                        0xFF00000000000000ULL,
+                                        0xFFFF000000000000ULL,
+                                        0xFFFFFF0000000000ULL,
+                                        0xFFFFFFFF00000000ULL,
+                                        0xFFFFFFFFFF000000ULL,
+                                        0xFFFFFFFFFFFF0000ULL,
+                                        0xFFFFFFFFFFFFFF00ULL,
+                                        0xFFFFFFFFFFFFFFFFULL};
+
+inline std::uint64_t DigitsEndingAt(const char* p, unsigned k) {
+  std::uint64_t v;
+  std::memcpy(&v, p - 8, 8);
+  return EightDigits((v ^ 0x3030303030303030ULL) & kLastBytes[k]);
+}
+
+// The digit string of `count` (<= 24) digits that ends at p, by three
+// loads whatever its length, so that no branch depends on it.
+inline std::uint64_t DigitsBefore(const char* p, unsigned count) {
+  const unsigned last = count < 8 ? count : 8;
+  const unsigned middle = count < 8 ? 0 : count < 16 ? count - 8 : 8;
+  const unsigned first = count < 16 ? 0 : count - 16;
+  return (DigitsEndingAt(p - 16, first) * 100000000 + DigitsEndingAt(p - 8, middle)) * 100000000 +
+         DigitsEndingAt(p, last);
+}
+
+// The long plain number at p: an optional sign, at most eight digits, an
+// optional point and more digits, 19 digits at most in all, an optional
+// exponent of one to three digits, and white space right after it. The
+// form that full-precision writers use ("-1.2345678901234567e+02",
+// "1.999904759107019634e+03"). Reads up to 24 bytes before p and 32 from
+// p. Sets *value and *next as ShortPlainNumber does; false for anything
+// else, and where the fast algorithm cannot decide the rounding.
+//
+// Why: the scalar path branches on every part of such a number and on every
+// eight digits; here the whole shape comes from one classification, the
+// digits from a fixed number of loads, and the rounding from one 128-bit
+// product (fast_float's Eisel-Lemire step).
+SOLVE_TARGET_AVX2 __attribute__((noinline)) bool LongPlainNumber(const char* p, const Constants& k,
+                                                                 double* value, std::size_t* next) {
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const std::uint32_t runBytes = Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.runBytes, c), c));
+  const std::uint32_t spaces = Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.spaceBytes, c), c));
+  const std::uint32_t points = Mask(_mm256_cmpeq_epi8(c, k.point));
+  const std::uint32_t digitBytes = runBytes & ~points;
+
+  const bool negative = p[0] == '-';
+  const unsigned sign = negative || p[0] == '+' ? 1 : 0;
+  const unsigned run = static_cast<unsigned>(std::countr_zero(~(std::uint64_t{runBytes} >> sign)));
+  const std::uint64_t runPoints = (std::uint64_t{points} >> sign) & ((std::uint64_t{1} << run) - 1);
+  const unsigned pointCount = static_cast<unsigned>(std::popcount(runPoints));
+  const unsigned whole = pointCount != 0 ? static_cast<unsigned>(std::countr_zero(runPoints)) : run;
+  const unsigned fraction = run - whole - pointCount;
+  // Leading zeros count here, so "0.000123..." with many digits goes to
+  // the scalar rules, which skip them.
+  if (pointCount > 1 || whole > 8 || whole + fraction == 0 || whole + fraction > 19) return false;
+  unsigned end = sign + run;
+  int exponent = 0;
+  if ((p[end] | 0x20) == 'e') {
+    const bool minus = p[end + 1] == '-';
+    const unsigned first = end + 1 + (minus || p[end + 1] == '+' ? 1 : 0);
+    const unsigned count =
+        static_cast<unsigned>(std::countr_zero(~(std::uint64_t{digitBytes} >> first)));
+    if (count == 0 || count > 3) return false;
+    // Three bytes from the first digit; those past the last become zero.
+    const unsigned d0 = static_cast<unsigned>(p[first] - '0');
+    const unsigned d1 = count > 1 ? static_cast<unsigned>(p[first + 1] - '0') : 0;
+    const unsigned d2 = count > 2 ? static_cast<unsigned>(p[first + 2] - '0') : 0;
+    const unsigned scale = count == 1 ? 1 : count == 2 ? 10 : 100;
+    exponent = static_cast<int>((d0 * 100 + d1 * 10 + d2) * scale / 100);
+    if (minus) exponent = -exponent;
+    end = first + count;
+  }
+  // With run <= 20 and the exponent, end <= 26: inside the window and
+  // below the run limit.
+  if (((spaces >> end) & 1) == 0) return false;
+
+  const char* digits = p + sign;
+  const std::uint64_t wholePart = DigitsEndingAt(digits + whole, whole);
+  const std::uint64_t w = wholePart * kTens[fraction] + DigitsBefore(digits + run, fraction);
+  if (w == 0) {
+    *value = ScaledValue(0, 0, negative);
+  } else if (!Nearest(w, exponent - static_cast<int>(fraction), negative, value)) {
+    return false;
+  }
+  *next = end + static_cast<unsigned>(std::countr_zero(~(std::uint64_t{spaces} >> end)));
   return true;
 }
 
@@ -244,17 +410,16 @@ SOLVE_TARGET_AVX2 NumberBlock ParseNumberBlockAvx2(const char* text, std::size_t
   for (;;) {
     while (pos < end && IsNumberSpace(text[pos])) ++pos;
     if (pos == end || count == room) break;
-    double value;
-    std::size_t next;
-    if (end - pos >= kWindow && ShortPlainNumber(text + pos, k, &value, &next)) {
-      // Each one leaves pos at the next number as a rule, so they follow
-      // each other here without the scalar space skipping.
-      do {
+    if (end - pos >= kWindow) {
+      double value;
+      std::size_t next;
+      const bool taken = ShortPlainNumber(text + pos, k, &value, &next) ||
+                         (pos >= kLongBefore && LongPlainNumber(text + pos, k, &value, &next));
+      if (taken) {
         out[count++] = value;
         pos += next;
-      } while (count < room && end - pos >= kWindow &&
-               ShortPlainNumber(text + pos, k, &value, &next));
-      continue;
+        continue;
+      }
     }
     const ParsedNumber parsed = ParseOne(text + pos, end - pos);
     if (parsed.status != NumberStatus::kOk) {

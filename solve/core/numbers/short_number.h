@@ -1,14 +1,16 @@
-// The common case of the number syntax without from_chars: a run of at most
-// 19 digits, with a point and a short exponent, whose value w * 10^q has
-// w <= 2^53 and |q| <= 22. Both factors are then exact doubles, so one
-// correctly rounded multiply or divide gives the nearest double, the same
-// value from_chars gives (Clinger's fast path).
+// The number syntax at speed, with the bits and lengths of ParseNumber.
 //
 //   solve::ParsedNumber p;
 //   if (!solve::ParseSimpleNumber(text, &p)) p = solve::ParseNumber(text);
 //
-// Returns false, leaving *out alone, for anything else; ParseNumber then
-// decides, so the two together follow the rules of ParseNumber exactly.
+// ParseSimpleNumber reads every well-formed run in one pass: up to 19
+// significant digits are gathered eight at a time, and w * 10^q is rounded
+// by one correctly rounded multiply or divide where both are exact doubles
+// (w <= 2^53, |q| <= 22: Clinger's fast path), else by fast_float's
+// Eisel-Lemire step; longer mantissas and the rare undecided roundings go
+// straight to fast_float's full parser. It returns false, leaving *out
+// alone, only for a run that fails; ParseNumber then names the failure, so
+// the two together follow the rules of ParseNumber exactly.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +38,9 @@ struct NumberBlock {
 //   solve::NumberBlock b = solve::ParseNumberBlock(text, 0, size, out, room);
 //   if (b.failed) { /* text + b.pos does not start a number */ }
 //
-// Short plain numbers ("-123.456789012345") go through an AVX2 path where
-// the CPU has it; ParseNumberBlockPortable is the same without it.
+// Short plain numbers ("-123.456789012345") and full-precision ones
+// ("-1.2345678901234567e+02") go through AVX2 paths where the CPU has it;
+// ParseNumberBlockPortable is the same without them.
 NumberBlock ParseNumberBlock(const char* text, std::size_t pos, std::size_t end, double* out,
                              std::size_t room);
 NumberBlock ParseNumberBlockPortable(const char* text, std::size_t pos, std::size_t end,

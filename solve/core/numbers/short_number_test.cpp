@@ -76,6 +76,52 @@ TEST(ParseSimpleNumberTest, AgreesWithTheRulesWhereverItAnswers) {
   EXPECT_GT(handled, 300000);
 }
 
+// Full-precision writers' forms must not fall through to the rules: the
+// fast path answers every well-formed number, with the rules' bits.
+TEST(ParseSimpleNumberTest, AnswersEveryWellFormedNumber) {
+  struct Shape {
+    const char* format;
+    double low, high;
+  };
+  const Shape shapes[] = {
+      {"%.17g", -1e3, 1e3},     {"%.18e", -1e3, 1e3},   {"%.15g", -1e3, 1e3},
+      {"%.6f", -1e3, 1e3},      {"%.0f", -1e6, 1e6},    {"%.17g", -1e-3, 1e-3},
+      {"%.16E", -1e300, 1e300}, {"%.17g", -1e17, 1e17}, {"%.20f", -1.0, 1.0},
+  };
+  std::mt19937_64 rng(21);
+  char buf[64];
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.format);
+    std::uniform_real_distribution<double> value(shape.low, shape.high);
+    for (int i = 0; i < 20000; ++i) {
+      std::snprintf(buf, sizeof buf, shape.format, value(rng));
+      if (std::string_view(buf).size() >= kNumberRunLimit) continue;  // the rules fail those
+      ParsedNumber fast;
+      ASSERT_TRUE(ParseSimpleNumber(buf, &fast)) << buf;
+      const ParsedNumber rules = ParseNumber(buf);
+      ASSERT_EQ(fast.length, rules.length) << buf;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.value), std::bit_cast<std::uint64_t>(rules.value))
+          << buf;
+    }
+  }
+  // Where the quick rounding cannot decide, around the subnormal and
+  // overflow edges, past 19 digits, and exponents too large to hold.
+  for (const char* text :
+       {"9007199254740993", "7.2057594037927933e+16", "2.2250738585072011e-308",
+        "2.2250738585072014e-308", "4.9406564584124654e-324", "2.4703282292062328e-324",
+        "2.4703282292062327e-324", "-2.4703282292062327e-324", "1.7976931348623157e308",
+        "1.7976931348623158e308", "1.7976931348623159e308", "-1e999", "12345678901234567890123",
+        "0.00000000000000000000001", "1e99999999999999999999999", "-1e-9999999999999999999999",
+        "0e99999999999999999999999", "+00000000000000000000000.5"}) {
+    ParsedNumber fast;
+    ASSERT_TRUE(ParseSimpleNumber(text, &fast)) << text;
+    const ParsedNumber rules = ParseNumber(text);
+    ASSERT_EQ(fast.length, rules.length) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.value), std::bit_cast<std::uint64_t>(rules.value))
+        << text;
+  }
+}
+
 // The definition of right for a block: white space skipped, then ParseNumber
 // on the rest of the block, one number after another.
 NumberBlock ReadByTheRules(const std::string& buffer, std::size_t pos, std::size_t end,
@@ -146,6 +192,18 @@ TEST(ParseNumberBlockTest, StopsAndReadsAsTheRules) {
       {"zeros and signs", "-0 +0 0 -0. .0 -.0 +0.000 00000000000000000001 "},
       {"a second point ends the run", "1.5.3 2.25.. 3 "},
       {"exponents", "1e5 1E-5 -2.5e+3 7e22 7e23 1e-400 1e400 "},
+      {"full precision as writers give it",
+       "-1.2345678901234567e+02 1.999904759107019634e+03\t-0.12345678901234568\r\n"
+       "987.65432109876543 +5.0000000000000000e-01 -9.9999999999999995e-08 "},
+      {"nineteen and twenty digits",
+       "1234567890123456789 12345678901234567890 -0.1234567890123456789 "},
+      {"leading zeros before many digits", "0.00012345678901234567 -000001.2345678901234567 "},
+      {"exponents of one to four digits", "1.5e1 -1.5e-12 1.5E+123 1.5e-0300 2.5e+0003 "},
+      {"an exponent sign without digits after a long mantissa", "1.2345678901234567e+ 5 "},
+      {"a second exponent letter", "1.2345678901234567e+02e3 "},
+      {"halfway and subnormal edges",
+       "7.2057594037927933e+16 2.2250738585072011e-308 4.9406564584124654e-324 "
+       "2.4703282292062327e-324 1.7976931348623159e308 "},
       {"an exponent without digits", "1 2 3 1e 5"},
       {"an exponent sign without digits", "1 2 3 1e+ 5"},
       {"runs without space between them", "1-2+3.5-.5 4 "},
@@ -200,8 +258,9 @@ TEST(ParseNumberBlockTest, StopsAndReadsAsTheRules) {
 
 TEST(ParseNumberBlockTest, RandomNumbersInManyFormatsMatchFromChars) {
   std::mt19937_64 rng(9);
-  const char* const formats[] = {"%.1g", "%.6g",  "%.12g", "%.15g", "%.16g", "%.17g", "%.0e",
-                                 "%.5e", "%.15e", "%.0f",  "%.3f",  "%.10f", "%.17f"};
+  const char* const formats[] = {"%.1g",  "%.6g", "%.12g", "%.15g", "%.16g", "%.17g",
+                                 "%.17G", "%.0e", "%.5e",  "%.15e", "%.18e", "%.16E",
+                                 "%.0f",  "%.3f", "%.6f",  "%.10f", "%.17f"};
   const char* const spaces[] = {" ", "  ", "\t", "\n", "\r\n", " \v\f "};
   char buf[400];
   for (int round = 0; round < 300; ++round) {
@@ -225,7 +284,10 @@ TEST(ParseNumberBlockTest, RandomNumbersInManyFormatsMatchFromChars) {
           v = std::bit_cast<double>(rng() & 0x7fefffffffffffffULL);  // any finite magnitude
       }
       if (rng() & 1) v = -v;
-      const char* format = i % 2 == 0 ? "%.15g" : formats[rng() % std::size(formats)];
+      // Half the block in one form, so that runs of each form and the
+      // switches between them are both read.
+      const char* const main = round % 3 == 0 ? "%.15g" : round % 3 == 1 ? "%.17g" : "%.18e";
+      const char* format = i % 2 == 0 ? main : formats[rng() % std::size(formats)];
       std::snprintf(buf, sizeof buf, format, v);
       std::string token = buf;
       if (token[0] != '-' && rng() % 8 == 0) token.insert(0, 1, '+');
