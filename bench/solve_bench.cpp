@@ -12,13 +12,17 @@
 //               here with as many threads; the reciprocal path may beat it)
 //   vs_1thread  one-thread kernel time / this time (all-threads rows)
 // Ratios rows use each kernel's best iteration. Then the reciprocal division checked against
-// hardware division on 10^8 pairs, and the reading and writing rates for 200 MB files.
+// hardware division on 10^8 pairs, the reading rate of each file form against
+// its targets and the memory's bound (ReadRatios), and the writing rate.
+// The context at the top names the CPU, its threads and the paths taken.
 #include <benchmark/benchmark.h>
+#include <fast_float/fast_float.h>
 #include <lapacke.h>
 
 #include <immintrin.h>
 
 #include <bit>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +39,7 @@
 #include "solve/core/kernel/eliminate_fast.h"
 #include "solve/core/kernel/eliminate_reference.h"
 #include "solve/core/kernel/reciprocal_division.h"
+#include "solve/core/numbers/number_syntax.h"
 #include "solve/core/numbers/solution_writer.h"
 #include "solve/core/numbers/system_reader.h"
 
@@ -187,46 +192,145 @@ void BM_ReciprocalCheck(benchmark::State& state) {
   state.counters["mismatches"] = static_cast<double>(mismatches);
 }
 
-// Matrix files of about 200 MB: n = 3200 random values, written as %.15g
-// (as Solve writes numbers) and as %.17g (every digit of a double; these
-// mostly take from_chars rather than the short-number fast path).
+// Matrix files of n = 3200 (10.24 million numbers, 70 to 250 MB) in the forms
+// users bring: the shortest round trip or every digit (%.17g, numpy's %.18e),
+// Solve's own %.15g, fixed %.6f, integers, and a mix of all of them with
+// other exponents, signs, tabs and CR LF. Each is read by ReadSystem, and on
+// one thread also by a plain loop of std::from_chars and of fast_float over
+// the file in memory; a plain parallel memchr pass over the same bytes is the
+// bound the memory gives.
 constexpr int kFileN = 3200;
-std::string MatrixPath(int digits) {
-  return "/tmp/solve_bench_matrix" + std::to_string(digits) + ".dat";
+struct FileForm {
+  const char* name;
+  const char* format;  // nullptr: the mix
+};
+constexpr FileForm kForms[] = {{"g17", "%.17g"}, {"e18", "%.18e"}, {"g15", "%.15g"},
+                               {"f6", "%.6f"},   {"int", "%.0f"},  {"mixed", nullptr}};
+std::string MatrixPath(int form) {
+  return std::string("/tmp/solve_bench_matrix_") + kForms[form].name + ".dat";
 }
 const char* kColumnPath = "/tmp/solve_bench_column.dat";
 
-void WriteInputFiles(int digits) {
+void WriteInputFiles(int form) {
   static std::map<int, bool> written;
-  if (written[digits]) return;
-  written[digits] = true;
+  if (written[form]) return;
+  written[form] = true;
   std::mt19937_64 rng(7);
   std::uniform_real_distribution<double> value(-1e3, 1e3);
-  const std::string format = "%." + std::to_string(digits) + "g";
-  const std::string spaced = format + " ", ended = format + "\r\n";
-  std::FILE* m = std::fopen(MatrixPath(digits).c_str(), "w");
-  for (long i = 0; i < static_cast<long>(kFileN) * kFileN; ++i)
-    std::fprintf(m, ((i + 1) % kFileN ? spaced : ended).c_str(), value(rng));
+  const char* const mix[] = {"%.17g", "%.18e", "%.15g", "%.6f", "%.0f", "%+.12E", "%g"};
+  std::FILE* m = std::fopen(MatrixPath(form).c_str(), "w");
+  for (long i = 0; i < static_cast<long>(kFileN) * kFileN; ++i) {
+    double v = value(rng);
+    const char* format = kForms[form].format;
+    if (format == nullptr) {
+      format = mix[rng() % std::size(mix)];
+      v = std::ldexp(v, static_cast<int>(rng() % 60) - 30);
+    } else if (std::string(format) == "%.0f") {
+      v *= 1e3;  // integers of up to seven digits
+    }
+    std::fprintf(m, format, v);
+    std::fputs((i + 1) % kFileN == 0 ? "\r\n" : format == mix[5] ? "\t" : " ", m);
+  }
   std::fclose(m);
   std::FILE* c = std::fopen(kColumnPath, "w");
   for (int i = 0; i < kFileN; ++i) std::fprintf(c, "%.17g\n", value(rng));
   std::fclose(c);
 }
 
+std::string FileText(int form) {
+  WriteInputFiles(form);
+  std::FILE* m = std::fopen(MatrixPath(form).c_str(), "rb");
+  std::fseek(m, 0, SEEK_END);
+  std::string text(static_cast<std::size_t>(std::ftell(m)), '\0');
+  std::fseek(m, 0, SEEK_SET);
+  if (std::fread(text.data(), 1, text.size(), m) != text.size()) text.clear();
+  std::fclose(m);
+  return text;
+}
+
+// Reading rates measured in this run, for the ratio rows: form, threads.
+std::map<std::pair<int, int>, double> readRate, memchrRate;
+
 void BM_ReadFile(benchmark::State& state) {
-  const int threads = static_cast<int>(state.range(0)), digits = static_cast<int>(state.range(1));
-  WriteInputFiles(digits);
+  const int threads = static_cast<int>(state.range(0)), form = static_cast<int>(state.range(1));
+  WriteInputFiles(form);
   solve::DenseMatrix a(kFileN, kFileN);
   solve::DenseVector b(kFileN);
+  std::FILE* m = std::fopen(MatrixPath(form).c_str(), "r");
+  std::fseek(m, 0, SEEK_END);
+  const double bytes = static_cast<double>(std::ftell(m));
+  std::fclose(m);
+  double best = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     const solve::Status read =
-        solve::ReadSystem(kFileN, MatrixPath(digits), kColumnPath, a, b, {}, threads);
+        solve::ReadSystem(kFileN, MatrixPath(form), kColumnPath, a, b, {}, threads);
+    best = std::max(best, bytes / Seconds(start));
     if (!read.ok) state.SkipWithError(read.message.c_str());
   }
-  std::FILE* m = std::fopen(MatrixPath(digits).c_str(), "r");
-  std::fseek(m, 0, SEEK_END);
-  state.SetBytesProcessed(state.iterations() * std::ftell(m));
-  std::fclose(m);
+  readRate[{form, threads}] = best;
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+  state.SetLabel(kForms[form].name);
+}
+
+// path 0: std::from_chars, 1: fast_float, both over the file in memory.
+void BM_PlainParseLoop(benchmark::State& state) {
+  const int form = static_cast<int>(state.range(0)), path = static_cast<int>(state.range(1));
+  const std::string text = FileText(form);
+  std::vector<double> out(static_cast<std::size_t>(kFileN) * kFileN);
+  for (auto _ : state) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    std::size_t count = 0;
+    while (count < out.size()) {
+      while (p < end && solve::IsNumberSpace(*p)) ++p;
+      if (*p == '+') ++p;  // neither takes a leading '+'
+      const char* next = path == 0 ? std::from_chars(p, end, out[count]).ptr
+                                   : fast_float::from_chars(p, end, out[count]).ptr;
+      if (next == p) break;
+      p = next;
+      ++count;
+    }
+    if (count != out.size()) state.SkipWithError("the plain loop stopped early");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetLabel(std::string(kForms[form].name) +
+                 (path == 0 ? ", std::from_chars" : ", fast_float"));
+}
+
+// A byte that never occurs, searched for by each thread in its slice.
+void BM_ParallelMemchr(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0)), form = static_cast<int>(state.range(1));
+  const std::string text = FileText(form);
+  double best = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::jthread> team;
+    for (int t = 0; t < threads; ++t)
+      team.emplace_back([&, t] {
+        const std::size_t first = text.size() * t / threads, last = text.size() * (t + 1) / threads;
+        benchmark::DoNotOptimize(std::memchr(text.data() + first, '#', last - first));
+      });
+    team.clear();
+    best = std::max(best, static_cast<double>(text.size()) / Seconds(start));
+  }
+  memchrRate[{form, threads}] = best;
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetLabel(kForms[form].name);
+}
+
+// No timing of its own: the best reading rate of a form against the targets
+// (0.8 GB/s on one thread, 6 GB/s on all) and against 80% of the memchr pass.
+void BM_ReadRatios(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0)), form = static_cast<int>(state.range(1));
+  for (auto _ : state) state.SetIterationTime(1e-9);
+  const double rate = readRate[{form, threads}], memchr = memchrRate[{form, threads}];
+  state.counters["read_GBps"] = rate / 1e9;
+  state.counters["vs_target"] = rate / (threads == 1 ? 0.8e9 : 6e9);
+  state.counters["memchr_GBps"] = memchr / 1e9;
+  state.counters["vs_80pc_memchr"] = rate / (0.8 * memchr);
+  state.SetLabel(kForms[form].name);
 }
 
 void BM_WriteFile(benchmark::State& state) {
@@ -282,14 +386,32 @@ void Register() {
   benchmark::RegisterBenchmark("ReciprocalCheck", BM_ReciprocalCheck)
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
-  for (int digits : {15, 17})
-    for (int t : {1, kAll})
-      benchmark::RegisterBenchmark(
-          digits == 15 ? "ReadMatrixFile200MB_g15" : "ReadMatrixFile200MB_g17", BM_ReadFile)
-          ->Args({t, digits})
+  for (int form = 0; form < static_cast<int>(std::size(kForms)); ++form) {
+    for (int t : {1, kAll}) {
+      benchmark::RegisterBenchmark("ReadMatrixFile", BM_ReadFile)
+          ->Args({t, form})
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+      benchmark::RegisterBenchmark("ParallelMemchr", BM_ParallelMemchr)
+          ->Args({t, form})
+          ->Iterations(5)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+    for (int path : {0, 1})
+      benchmark::RegisterBenchmark("PlainParseLoop", BM_PlainParseLoop)
+          ->Args({form, path})
           ->Iterations(2)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
+    for (int t : {1, kAll})
+      benchmark::RegisterBenchmark("ReadRatios", BM_ReadRatios)
+          ->Args({t, form})
+          ->UseManualTime()
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+  }
   for (int t : {1, kAll})
     benchmark::RegisterBenchmark("WriteSolution200MB", BM_WriteFile)
         ->Arg(t)
@@ -300,13 +422,38 @@ void Register() {
 
 }  // namespace
 
+// The machine the figures come from, at the top of the output: the CPU
+// model, its hardware threads and the code paths this run takes.
+void DescribeMachine() {
+  std::string model = "unknown";
+  std::FILE* info = std::fopen("/proc/cpuinfo", "r");
+  char line[512];
+  while (info != nullptr && std::fgets(line, sizeof line, info) != nullptr) {
+    const std::string text = line;
+    if (text.rfind("model name", 0) != 0) continue;
+    const std::size_t colon = text.find(':');
+    model = text.substr(colon + 2, text.size() - colon - 3);
+    break;
+  }
+  if (info != nullptr) std::fclose(info);
+  benchmark::AddCustomContext("cpu_model", model);
+  benchmark::AddCustomContext("hardware_threads", std::to_string(kAll));
+  benchmark::AddCustomContext("kernel_path", solve::HasAvx2Fma()
+                                                 ? "AVX2+FMA (reciprocal beside vdivpd)"
+                                                 : "portable (plain division)");
+  benchmark::AddCustomContext("reader_path", __builtin_cpu_supports("avx2")
+                                                 ? "AVX2 block paths, fast_float rounding"
+                                                 : "portable, fast_float rounding");
+}
+
 int main(int argc, char** argv) {
+  DescribeMachine();
   Register();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::remove(MatrixPath(15).c_str());
-  std::remove(MatrixPath(17).c_str());
+  for (int form = 0; form < static_cast<int>(std::size(kForms)); ++form)
+    std::remove(MatrixPath(form).c_str());
   std::remove(kColumnPath);
   std::remove("/tmp/solve_bench_solution.dat");
   return 0;
