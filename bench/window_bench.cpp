@@ -1,15 +1,22 @@
 // One Ok of the workbench window with the system at its largest size (1000):
 // store the value, write and read back the display files of a million cells,
 // reload the A and B boxes. Also the two halves on their own, to see where
-// the time goes. The Ok includes the repaint that follows it. Runs offscreen in a temporary folder.
+// the time goes. The Ok includes the repaint that follows it. Then a whole
+// matrix at once: Paste Block of a 1000 x 1000 block from the clipboard and
+// Import of a 1000-equation file [A | B], each with its render and repaint.
+// Runs offscreen in a temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
+#include <QtGui/QClipboard>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "workbench/engine/delimited_text.h"
 #include "workbench/engine/display_files.h"
 #include "workbench/window/main/matrix_box.h"
 #include "workbench/window/main/velna.h"
@@ -62,6 +69,68 @@ void BM_ReloadABoxAtSize1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReloadABoxAtSize1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Two texts of the whole of A that differ in A(1, 1), so every paste or
+// import changes the boxes and is rendered in full.
+struct TwoTexts {
+  explicit TwoTexts(const velna::EquationWorkspace& ws, bool system) {
+    velna::EquationWorkspace other = ws;
+    other.matA(1, 1) = 0.5;
+    first = system ? velna::SystemText(ws, 1000, ',') : velna::MatrixCopyText(ws.matA, 1000);
+    second = system ? velna::SystemText(other, 1000, ',') : velna::MatrixCopyText(other.matA, 1000);
+  }
+  std::string first, second;
+};
+
+void BM_PasteBlockAtSize1000(benchmark::State& state) {
+  LargeWorkbench w;
+  const TwoTexts texts(w.window.Workspace(), false);
+  const QString first = QString::fromLatin1(texts.first.data(), qsizetype(texts.first.size()));
+  const QString second = QString::fromLatin1(texts.second.data(), qsizetype(texts.second.size()));
+  bool flip = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QGuiApplication::clipboard()->setText((flip = !flip) ? second : first);
+    state.ResumeTiming();
+    w.window.mnuPasteBlock->trigger();
+    QApplication::processEvents();
+  }
+  if (w.window.Workspace().matA(1000, 1000) != -1.0 / 2000) state.SkipWithError("not pasted");
+  state.counters["MB"] = double(texts.first.size()) / 1e6;
+}
+BENCHMARK(BM_PasteBlockAtSize1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// `fromSize` 2 also re-dimensions the workspace to 1000 on every import.
+void BM_ImportAtSize1000(benchmark::State& state) {
+  LargeWorkbench w;
+  const TwoTexts texts(w.window.Workspace(), true);
+  const QString paths[2] = {QDir::current().filePath("first.csv"),
+                            QDir::current().filePath("second.csv")};
+  for (int k = 0; k < 2; ++k) {
+    QFile f(paths[k]);
+    const std::string& bytes = k == 0 ? texts.first : texts.second;
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), qint64(bytes.size())) < 0)
+      state.SkipWithError("cannot write the file");
+  }
+  const bool resize = state.range(0) != 1000;
+  bool flip = false;
+  for (auto _ : state) {
+    if (resize) {
+      state.PauseTiming();
+      w.window.txtNumOfRow->setText(QString::number(state.range(0)));
+      state.ResumeTiming();
+    }
+    if (!w.window.ImportFile(paths[(flip = !flip) ? 1 : 0])) state.SkipWithError("not imported");
+    QApplication::processEvents();
+  }
+  state.counters["MB"] = double(texts.first.size()) / 1e6;
+}
+BENCHMARK(BM_ImportAtSize1000)
+    ->ArgName("fromSize")
+    ->Arg(1000)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -63,8 +63,17 @@ void Velna::BuildMenus() {
   mnuFile->setObjectName("mnuFile");
   mnuOpen = entry(mnuFile, "mnuOpen", "&Open");
   mnuOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  mnuImport = entry(mnuFile, "mnuImport", "&Import");
   mnuSave = entry(mnuFile, "mnuSave", "&Save");
   mnuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  mnuExport = entry(mnuFile, "mnuExport", "&Export");
+  mnuSepBlock = separator(mnuFile, "mnuSepBlock");
+  mnuPasteBlock = entry(mnuFile, "mnuPasteBlock", "&Paste Block");
+  mnuPasteBlock->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+  mnuCopyA = entry(mnuFile, "mnuCopyA", "Copy &A");
+  mnuCopyB = entry(mnuFile, "mnuCopyB", "Copy &B");
+  mnuCopyX = entry(mnuFile, "mnuCopyX", "Cop&y X");  // x belongs to Exit
+  mnuSepExit = separator(mnuFile, "mnuSepExit");
   mnuExit = entry(mnuFile, "mnuExit", "E&xit");
   mnuHelp = bar->addMenu("&Help");
   mnuHelp->setObjectName("mnuHelp");
@@ -86,9 +95,16 @@ void Velna::BuildMenus() {
 
 void Velna::SetMenuBitmaps() {
   QMenuBar* bar = menuBar();
-  SetMenuBitmapAt(bar, 0, 0, Picture5());  // mnuOpen
-  SetMenuBitmapAt(bar, 0, 1, Picture1());  // mnuSave
-  SetMenuBitmapAt(bar, 0, 2, Picture2());  // mnuExit
+  // The File entries by their place in the menu, separators counted.
+  const auto file = [this](QAction* entry) { return int(mnuFile->actions().indexOf(entry)); };
+  SetMenuBitmapAt(bar, 0, file(mnuOpen), Picture5());
+  SetMenuBitmapAt(bar, 0, file(mnuImport), Picture7());
+  SetMenuBitmapAt(bar, 0, file(mnuSave), Picture1());
+  SetMenuBitmapAt(bar, 0, file(mnuExport), Picture8());
+  SetMenuBitmapAt(bar, 0, file(mnuPasteBlock), Picture9());
+  for (QAction* copy : {mnuCopyA, mnuCopyB, mnuCopyX})
+    SetMenuBitmapAt(bar, 0, file(copy), Picture10());
+  SetMenuBitmapAt(bar, 0, file(mnuExit), Picture2());
   SetMenuBitmapAt(bar, 1, 0, Picture6());  // mnuHow
   SetMenuBitmapAt(bar, 1, 1, Picture3());  // mnuAbout
 }
@@ -96,6 +112,13 @@ void Velna::SetMenuBitmaps() {
 void Velna::SetSaveEnabled(bool enabled) {
   mnuSave->setEnabled(enabled);
   mnuSave2->setEnabled(enabled);
+  SetSolutionCurrent(enabled);
+}
+
+// Export and Copy X hand on X, so only while X solves the A and B shown.
+void Velna::SetSolutionCurrent(bool current) {
+  mnuExport->setEnabled(current);
+  mnuCopyX->setEnabled(current);
 }
 
 void Velna::ConnectHandlers() {
@@ -113,6 +136,12 @@ void Velna::ConnectHandlers() {
   connect(mnuOpen, &QAction::triggered, this, &Velna::mnuOpen_Click);
   connect(mnuSave, &QAction::triggered, this, &Velna::mnuSave_Click);
   connect(mnuSave2, &QAction::triggered, this, &Velna::mnuSave_Click);
+  connect(mnuImport, &QAction::triggered, this, &Velna::mnuImport_Click);
+  connect(mnuExport, &QAction::triggered, this, &Velna::mnuExport_Click);
+  connect(mnuPasteBlock, &QAction::triggered, this, &Velna::mnuPasteBlock_Click);
+  connect(mnuCopyA, &QAction::triggered, this, &Velna::mnuCopyA_Click);
+  connect(mnuCopyB, &QAction::triggered, this, &Velna::mnuCopyB_Click);
+  connect(mnuCopyX, &QAction::triggered, this, &Velna::mnuCopyX_Click);
   connect(mnuExit, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -193,6 +222,7 @@ bool Velna::eventFilter(QObject* watched, QEvent* event) {
         if (!other->isChecked()) other->click();
         return true;
       }
+      if (field == txtValue && k->matches(QKeySequence::Paste)) return txtValue_Paste();
       if (dimension) return DimensionKeyPress(field, k->key());
       if (box) return TypesCharacter(k);
       break;

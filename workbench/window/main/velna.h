@@ -1,5 +1,6 @@
 // The main window `Velna` of the workbench: the controls and menus, the start
-// sequence, cell entry, the dimension fields, Solve, Open and Save. Handlers
+// sequence, cell entry, the dimension fields, Solve, Open and Save, and whole
+// matrices in and out (Import, Export, Paste Block, Copy A, B and X). Handlers
 // are named after their control and event (txtCurrentRow_Change) and read the
 // state they need from the controls afresh, as the window's design expects.
 //
@@ -65,6 +66,20 @@ class Velna : public QMainWindow, public VelnaControls {
   void mnuOpen_Click();
   void mnuSave_Click() { Save_File(); }
 
+  // Whole matrices in and out. Each refuses, with a message and changing
+  // nothing, text that is not a block of numbers or does not fit; after a
+  // change the boxes are rendered once and the workspace counts as edited.
+  void mnuImport_Click();
+  void mnuExport_Click();
+  void mnuPasteBlock_Click();
+  void mnuCopyA_Click();
+  void mnuCopyB_Click();
+  void mnuCopyX_Click();
+  // The file or text the entries above would take from the dialog or the
+  // clipboard; true when the workspace took it.
+  bool ImportFile(const QString& path);
+  bool PasteBlock(const QString& text);
+
   EquationWorkspace& Workspace() { return ws_; }
   UserDialogs& Dialogs() { return *dialogs_; }
 
@@ -79,6 +94,8 @@ class Velna : public QMainWindow, public VelnaControls {
 
   // Enables or disables both Save entries.
   void SetSaveEnabled(bool enabled);
+  // Enables or disables the entries that hand on the solution X.
+  void SetSolutionCurrent(bool current);
 
  signals:
   void resized();
@@ -108,6 +125,8 @@ class Velna : public QMainWindow, public VelnaControls {
   bool CheckEntryCell(double r, double c);
   void ResetXBox();
   bool OutputToTempFile();
+  bool txtValue_Paste();
+  void MarkEdited();
 
   // Dimension fields.
   void txtNumOfRow_Change();
@@ -128,7 +147,8 @@ class Velna : public QMainWindow, public VelnaControls {
   UserDialogs* dialogs_;
   std::function<void()> yield_;
   QPointer<Splash> splash_;
-  QString fileName_;  // the last path chosen in either file dialog
+  QString fileName_;      // the last path chosen in either workspace file dialog
+  QString dataFileName_;  // the last path chosen for Import or Export
   bool closed_ = false;
 };
 

@@ -60,6 +60,7 @@ void Velna::mnuOpen_Click() {
     return;
   }
   setWindowTitle("Velna Elimination " + *path);
+  SetSolutionCurrent(false);  // the X shown no longer solves the A and B read
   OutputToTempFile();
 }
 

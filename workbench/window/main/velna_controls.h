@@ -43,7 +43,15 @@ struct VelnaControls {
 
   QMenu* mnuFile = nullptr;
   QAction* mnuOpen = nullptr;
+  QAction* mnuImport = nullptr;
   QAction* mnuSave = nullptr;
+  QAction* mnuExport = nullptr;
+  QAction* mnuSepBlock = nullptr;
+  QAction* mnuPasteBlock = nullptr;
+  QAction* mnuCopyA = nullptr;
+  QAction* mnuCopyB = nullptr;
+  QAction* mnuCopyX = nullptr;
+  QAction* mnuSepExit = nullptr;
   QAction* mnuExit = nullptr;
   QMenu* mnuHelp = nullptr;
   QAction* mnuHow = nullptr;

@@ -2,6 +2,8 @@
 // Windows dialog flags asked for: Save asks before replacing an existing file
 // and before creating a new one and refuses a folder that does not exist;
 // Open accepts only an existing file. Answering No returns to the dialog.
+// Import and Export of delimited text files check the same way, except that
+// Export does not ask before creating a new file.
 #pragma once
 
 #include <QtCore/QString>
@@ -25,5 +27,15 @@ inline constexpr const char* kOpenTitle = "Open Velna File";
 // `fileName` is the name the dialog starts with.
 std::optional<QString> ShowSave(UserDialogs& dialogs, QWidget* parent, const QString& fileName);
 std::optional<QString> ShowOpen(UserDialogs& dialogs, QWidget* parent, const QString& fileName);
+
+inline constexpr const char* kImportFilter =
+    "Delimited Text (*.csv *.tsv *.txt *.dat) |*.csv *.tsv *.txt *.dat|All Files (*.*) |*.*";
+inline constexpr const char* kImportTitle = "Import Matrix";
+inline constexpr const char* kExportFilter =
+    "CSV File (*.csv) |*.csv|Tab-Separated Text (*.txt) |*.txt|All Files (*.*) |*.*";
+inline constexpr const char* kExportTitle = "Export Matrix";
+
+std::optional<QString> ShowImport(UserDialogs& dialogs, QWidget* parent, const QString& fileName);
+std::optional<QString> ShowExport(UserDialogs& dialogs, QWidget* parent, const QString& fileName);
 
 }  // namespace velna::ui

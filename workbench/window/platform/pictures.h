@@ -1,6 +1,7 @@
 // The workbench's pictures, shipped as Qt resources: the window icon, the
-// logo, the splash art and the six menu bitmaps of the picture boxes
-// Picture1 to Picture6.
+// logo, the splash art and the menu bitmaps of the picture boxes Picture1 to
+// Picture6, and Picture7 to Picture10 for the entries that move whole
+// matrices in and out.
 #pragma once
 
 #include <QtGui/QIcon>
@@ -29,5 +30,17 @@ inline QPixmap Picture5() {
 inline QPixmap Picture6() {
   return QPixmap(QStringLiteral(":/velna/book.png"));
 }  // How to use
+inline QPixmap Picture7() {
+  return QPixmap(QStringLiteral(":/velna/import.png"));
+}  // Import
+inline QPixmap Picture8() {
+  return QPixmap(QStringLiteral(":/velna/export.png"));
+}  // Export
+inline QPixmap Picture9() {
+  return QPixmap(QStringLiteral(":/velna/paste_block.png"));
+}  // Paste Block
+inline QPixmap Picture10() {
+  return QPixmap(QStringLiteral(":/velna/copy_block.png"));
+}  // Copy A, B, X
 
 }  // namespace velna::ui

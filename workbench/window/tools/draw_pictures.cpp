@@ -1,5 +1,5 @@
-// Draws the workbench's pictures (window icon, logo, splash art and the six
-// menu bitmaps) with QPainter and writes them as PNGs into the folder given
+// Draws the workbench's pictures (window icon, logo, splash art and the menu
+// bitmaps) with QPainter and writes them as PNGs into the folder given
 // on the command line. The PNGs are committed; run this only to redraw them.
 #include <QtCore/QDir>
 #include <QtGui/QFont>
@@ -200,6 +200,51 @@ QImage Book() {  // 16 x 16
   });
 }
 
+// A sheet of 7 x 9 with a grid of cells: the matrix the next four carry.
+void Sheet(QPainter& p, int x, int y) {
+  p.fillRect(x, y, 7, 9, Qt::white);
+  p.setPen(Qt::black);
+  p.drawRect(x, y, 6, 8);
+  p.setPen(kDarkGrey);
+  for (int gy = y + 2; gy < y + 8; gy += 2) p.drawLine(x + 1, gy, x + 5, gy);
+  p.drawLine(x + 3, y + 1, x + 3, y + 7);
+}
+
+// A blue arrow pointing right, its tip at (x, y).
+void ArrowRight(QPainter& p, int x, int y) {
+  p.fillRect(x - 6, y - 1, 3, 3, kBlue);
+  for (int k = 0; k <= 3; ++k) p.fillRect(x - 3 + k, y - 3 + k, 1, 7 - 2 * k, kBlue);
+}
+
+QImage IntoSheet() {  // 15 x 13: a file read into the workbench
+  return Draw(15, 13, [](QPainter& p) {
+    Sheet(p, 7, 2);
+    ArrowRight(p, 6, 6);
+  });
+}
+
+QImage OutOfSheet() {  // 15 x 13: the system written out to a file
+  return Draw(15, 13, [](QPainter& p) {
+    Sheet(p, 0, 2);
+    ArrowRight(p, 14, 6);
+  });
+}
+
+QImage ClipboardBlock() {  // 13 x 13: a block taken from the clipboard
+  return Draw(13, 13, [](QPainter& p) {
+    p.fillRect(1, 1, 11, 12, QColor(128, 64, 0));
+    p.fillRect(4, 0, 5, 2, kDarkGrey);
+    Sheet(p, 3, 3);
+  });
+}
+
+QImage TwoSheets() {  // 13 x 13: a matrix put on the clipboard
+  return Draw(13, 13, [](QPainter& p) {
+    Sheet(p, 0, 0);
+    Sheet(p, 5, 4);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,9 +255,19 @@ int main(int argc, char** argv) {
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
   const std::pair<const char*, QImage> pictures[] = {
-      {"icon.png", Icon()},          {"logo.png", Logo()},     {"splash.png", SplashArt()},
-      {"floppy.png", Floppy()},      {"cross.png", Cross()},   {"about.png", FigureAndText()},
-      {"restore.png", TwoWindows()}, {"folder.png", Folder()}, {"book.png", Book()},
+      {"icon.png", Icon()},
+      {"logo.png", Logo()},
+      {"splash.png", SplashArt()},
+      {"floppy.png", Floppy()},
+      {"cross.png", Cross()},
+      {"about.png", FigureAndText()},
+      {"restore.png", TwoWindows()},
+      {"folder.png", Folder()},
+      {"book.png", Book()},
+      {"import.png", IntoSheet()},
+      {"export.png", OutOfSheet()},
+      {"paste_block.png", ClipboardBlock()},
+      {"copy_block.png", TwoSheets()},
   };
   for (const auto& [name, image] : pictures) {
     if (!image.save(out.filePath(name))) {
