@@ -45,6 +45,8 @@ CliArgs ParseCliArgs(const std::vector<std::string>& args) {
       return result;
     } else if (options && arg == "--progress") {
       result.progress = true;
+    } else if (options && arg == "--timings") {
+      result.timings = true;
     } else if (options && (arg == "--threads" || arg.rfind("--threads=", 0) == 0)) {
       const bool joined = arg != "--threads";
       if (!joined && i + 1 == args.size()) return UsageError("--threads needs a number");
@@ -87,6 +89,7 @@ std::string CliUsage() {
          "                result is the same for every N\n"
          "  --progress    draw a progress bar on standard error for runs longer\n"
          "                than about a second\n"
+         "  --timings     print the time of each phase on standard error\n"
          "  -h, --help  print this text\n"
          "\n"
          "Exit status: 0 on success, 1 when the run fails (the reason goes to\n"

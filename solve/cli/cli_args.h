@@ -5,8 +5,8 @@
 //   // columnFile "s.dat", solutionFile "solution.dat"
 //
 // What is left out takes the dialog's defaults. Arguments that begin with
-// "--" are options ("--help", "--threads N", "--progress"; "--" ends the
-// options); "-h" is help too.
+// "--" are options ("--help", "--threads N", "--progress", "--timings"; "--"
+// ends the options); "-h" is help too.
 #pragma once
 
 #include <string>
@@ -23,6 +23,7 @@ struct CliArgs {
   std::string solutionFile = "solution.dat";
   int threads = 0;        // --threads N; 0: every hardware thread
   bool progress = false;  // --progress: a bar on standard error
+  bool timings = false;   // --timings: the time of each phase on standard error
   std::string error;      // for kUsageError: what is wrong, for the user
 };
 

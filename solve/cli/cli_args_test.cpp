@@ -108,6 +108,7 @@ TEST(ParseCliArgsTest, ThreadsAndProgressOptions) {
     int threads;
     bool progress;
     const char* error;
+    bool timings = false;
   } cases[] = {
       {{"--threads", "4", "2"}, 4, false, ""},
       {{"--threads=15", "--progress"}, 15, true, ""},
@@ -116,6 +117,12 @@ TEST(ParseCliArgsTest, ThreadsAndProgressOptions) {
       {{"--threads", "0"}, 0, false, "the thread count \"0\" is not a whole number from 1 to 1024"},
       {{"--threads=-2"}, 0, false, "the thread count \"-2\" is not a whole number from 1 to 1024"},
       {{"--threads", "x"}, 0, false, "the thread count \"x\" is not a whole number from 1 to 1024"},
+      {{"2", "--timings"}, 0, false, "", true},
+      {{"--timings", "--progress"}, 0, true, "", true},
+      {{"--", "--timings"},
+       0,
+       false,
+       "the dimension \"--timings\" is not a whole number from 0 to 10000"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -127,6 +134,7 @@ TEST(ParseCliArgsTest, ThreadsAndProgressOptions) {
       EXPECT_EQ(args.action, Action::kRun);
       EXPECT_EQ(args.threads, c.threads);
       EXPECT_EQ(args.progress, c.progress);
+      EXPECT_EQ(args.timings, c.timings);
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "solve/cli/cli_main.h"
 
+#include <chrono>
+#include <cstdio>
 #include <new>
 
 #include "solve/cli/cli_args.h"
@@ -7,6 +9,26 @@
 #include "solve/core/pipeline.h"
 
 namespace solve {
+namespace {
+
+// "timings: read matrix 0.412 s, read column 0.001 s, ..., write 0.003 s"
+std::string TimingsLine(const RunTimings& t) {
+  const struct {
+    const char* name;
+    double seconds;
+  } phases[] = {{"read matrix", t.readMatrix}, {"read column", t.readColumn},
+                {"eliminate", t.eliminate},    {"back-substitute", t.backSubstitute},
+                {"residual", t.residual},      {"write", t.write}};
+  std::string line = "timings:";
+  for (const auto& phase : phases) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, " %.3f s", phase.seconds);
+    line += std::string(line.size() > 8 ? ", " : " ") + phase.name + seconds;
+  }
+  return line + "\n";
+}
+
+}  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const CliArgs parsed = ParseCliArgs(args);
@@ -24,6 +46,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   ProgressBar bar(err);
   RunOptions options;
   options.threads = parsed.threads;
+  if (parsed.timings) {
+    options.clock = [] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    };
+  }
   if (parsed.progress) {
     options.progress = [&bar](Stage stage, double fraction) {
       bar.Update(stage, fraction);
@@ -43,6 +71,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "solve-cli: " << outcome.status.message << "\n";
     return 1;
   }
+  if (parsed.timings) err << TimingsLine(outcome.timings);
   out << FormatDiscrepancy(outcome.discrepancy) << "\n";
   return 0;
 }

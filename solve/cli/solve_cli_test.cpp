@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +179,35 @@ TEST(SolveCliTest, ExitStatusAndOutput) {
     if (!c.writeInputs) {
       EXPECT_FALSE(dir.Exists("m.dat"));
     }
+  }
+}
+
+// One line on standard error, every phase in its place with a time in
+// seconds; the discrepancy on standard output as without the option. The
+// sequential reader times its files too (a pipe as the column file).
+TEST(SolveCliTest, TimingsGiveEachPhaseOnOneLine) {
+  const std::regex line(
+      "timings: read matrix (\\d+\\.\\d{3}) s, read column (\\d+\\.\\d{3}) s, eliminate "
+      "(\\d+\\.\\d{3}) s, back-substitute (\\d+\\.\\d{3}) s, residual (\\d+\\.\\d{3}) s, "
+      "write (\\d+\\.\\d{3}) s\n");
+  for (bool sequential : {false, true}) {
+    SCOPED_TRACE(sequential ? "sequential" : "parallel");
+    TestTempDir dir;
+    dir.Write("m.dat", "1 2 3\n4 5 6\n7 8 10\n");
+    std::unique_ptr<FifoFeeder> feeder;
+    if (sequential) {
+      feeder = std::make_unique<FifoFeeder>(dir.Path("s.dat"), "6 15 25\n");
+    } else {
+      dir.Write("s.dat", "6 15 25\n");
+    }
+    const Result r = RunBinary(dir, {"3", "m.dat", "s.dat", "x.dat", "--timings"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "5.04871e-029\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.err, m, line)) << r.err;
+    for (std::size_t phase = 1; phase < m.size(); ++phase)
+      EXPECT_GE(std::stod(m[phase].str()), 0.0) << phase;
+    EXPECT_EQ(dir.Read("x.dat"), "1\r\n0.999999999999997\r\n1\r\n");
   }
 }
 

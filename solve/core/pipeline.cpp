@@ -34,13 +34,26 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   const auto report = [&options](Stage stage, double fraction) {
     return !options.progress || options.progress(stage, fraction);
   };
+  RunTimings timings;
+  double mark = 0.0;
+  // The time since the last lap, into one phase.
+  const auto lap = [&options, &mark](double& phase) {
+    if (!options.clock) return;
+    const double now = options.clock();
+    phase += now - mark;
+    mark = now;
+  };
 
   if (!report(Stage::kReading, 0.0)) return Cancelled();
   DenseMatrix a(n, n);
   DenseVector b(n);
   const ReadProgress readProgress = [&report](double f) { return report(Stage::kReading, f); };
-  Status read = ReadSystem(n, matrixFile, columnFile, a, b, readProgress, options.threads);
+  ReadTimes readTimes;
+  Status read = ReadSystem(n, matrixFile, columnFile, a, b, readProgress, options.threads,
+                           options.clock, &readTimes);
   if (!read.ok) return {std::move(read)};
+  timings.readMatrix = readTimes.matrix;
+  timings.readColumn = readTimes.column;
   if (!report(Stage::kReading, 1.0)) return Cancelled();
 
   if (!report(Stage::kEliminating, 0.0)) return Cancelled();
@@ -50,24 +63,30 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   solveOptions.progress = [&report](double f) {
     return f >= 1.0 || report(Stage::kEliminating, f);
   };
+  solveOptions.eliminated = [&] { lap(timings.eliminate); };
+  if (options.clock) mark = options.clock();
   const std::optional<DenseVector> solved = SolveSystem(a, b, solveOptions);
   if (!solved) return Cancelled();
+  lap(timings.backSubstitute);
   const DenseVector& x = *solved;
   // Measured against the system as read, not the eliminated copies.
   const float discrepancy =
       static_cast<float>(SquaredNorm(Subtract(Multiply(a, x, options.threads), b)));
+  lap(timings.residual);
   if (!report(Stage::kEliminating, 1.0)) return Cancelled();
 
   if (!report(Stage::kWriting, 0.0)) return Cancelled();
+  if (options.clock) mark = options.clock();
   const std::string text =
       SolutionText(x.Data(), static_cast<std::size_t>(x.Length()), options.threads);
   const Status written = ReplaceFile(solutionFile, text);
   if (!written.ok) {
     return Failed("cannot write solution file \"" + solutionFile + "\": " + written.message);
   }
+  lap(timings.write);
   report(Stage::kWriting, 1.0);
 
-  return {Status::Ok(), discrepancy};
+  return {Status::Ok(), discrepancy, timings};
 }
 
 }  // namespace

@@ -40,11 +40,25 @@ struct RunOptions {
   // reports about every hundredth of the rows. The last call, (kWriting, 1),
   // comes once the solution file is in place and cannot cancel any more.
   std::function<bool(Stage stage, double fraction)> progress;
+  // Seconds on a monotonic clock; when set, RunOutcome::timings holds the
+  // time of each phase of the run.
+  std::function<double()> clock;
+};
+
+// Seconds per phase; all zero without a clock.
+struct RunTimings {
+  double readMatrix = 0.0;
+  double readColumn = 0.0;
+  double eliminate = 0.0;  // with the copy of the system that it works on
+  double backSubstitute = 0.0;
+  double residual = 0.0;
+  double write = 0.0;  // formatting the solution and replacing its file
 };
 
 struct RunOutcome {
   Status status;             // an error names the file and the problem
   float discrepancy = 0.0f;  // meaningful when status.ok
+  RunTimings timings = {};   // the phases that ran
 };
 
 // n must be 0 to kMaxDimension; any other n fails at once. The solution

@@ -30,6 +30,7 @@ std::optional<DenseVector> SolveSystem(const DenseMatrix& a, const DenseVector& 
   fast.threads = options.threads;
   fast.progress = options.progress;
   if (!ForwardEliminateFast(ae.Data(), be.Data(), n, fast)) return std::nullopt;
+  if (options.eliminated) options.eliminated();
   for (std::int32_t r = n - 1; r >= 0; --r) {
     double s = 0.0;
     for (std::int32_t c = r + 1; c < n; ++c) s = x.Get(c) * ae.Get(r, c) + s;

@@ -28,6 +28,9 @@ struct SolveOptions {
   // Called on the calling thread with the fraction of the elimination done;
   // returning false cancels the solve.
   std::function<bool(double fraction)> progress;
+  // Called on the calling thread once the elimination is done, before back
+  // substitution, so that callers can time the two apart.
+  std::function<void()> eliminated;
 };
 
 // Eliminates a (n x n) and b (length n) in place; n <= 1 changes nothing.

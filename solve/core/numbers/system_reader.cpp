@@ -31,6 +31,30 @@ Status OpenBoth(Input& matrix, Input& column) {
   return status.ok ? Open(column) : status;
 }
 
+// Adds the time since the last lap to one of the totals; does nothing
+// without a clock.
+class Stopwatch {
+ public:
+  Stopwatch(const std::function<double()>& clock, ReadTimes* times)
+      : clock_(clock && times != nullptr ? &clock : nullptr), times_(times) {
+    Restart();
+  }
+  void Restart() {
+    if (clock_ != nullptr) last_ = (*clock_)();
+  }
+  void Lap(double ReadTimes::*total) {
+    if (clock_ == nullptr) return;
+    const double now = (*clock_)();
+    times_->*total += now - last_;
+    last_ = now;
+  }
+
+ private:
+  const std::function<double()>* clock_;
+  ReadTimes* times_;
+  double last_ = 0.0;
+};
+
 std::string ShortRead(const Input& in, const NumberScanner& scanner, long long needed) {
   return Named(in) + ": read " + std::to_string(scanner.count()) + " of " + std::to_string(needed) +
          (needed == 1 ? " number" : " numbers") + "; stopped at " + DescribeStop(scanner.stop());
@@ -39,7 +63,7 @@ std::string ShortRead(const Input& in, const NumberScanner& scanner, long long n
 // The interleaved reading, number by number: the rules themselves, used
 // whenever the parallel reader meets anything but clean input.
 Status ReadSequential(int n, Input& matrix, Input& column, DenseMatrix& a, DenseVector& b,
-                      const ReadProgress& progress) {
+                      const ReadProgress& progress, Stopwatch& watch) {
   NumberScanner matrixScanner(*matrix.source);
   NumberScanner columnScanner(*column.source);
   const long long matrixNeeded = static_cast<long long>(n) * n;
@@ -53,8 +77,10 @@ Status ReadSequential(int n, Input& matrix, Input& column, DenseMatrix& a, Dense
       }
       a.Set(i, j, v);
     }
+    watch.Lap(&ReadTimes::matrix);
     if (!columnScanner.Next(&v)) return Status::Error(ShortRead(column, columnScanner, n));
     b.Set(i, v);
+    watch.Lap(&ReadTimes::column);
     if (progress && (i + 1) % step == 0 && i + 1 < n && !progress((i + 1.0) / n)) {
       return Status::Cancelled();
     }
@@ -66,13 +92,14 @@ Status ReadSequential(int n, Input& matrix, Input& column, DenseMatrix& a, Dense
 // Both clean: done. Otherwise the files are read again in the interleaved
 // order, which decides which error comes first and where.
 bool ReadFast(int n, Input& column, DenseMatrix& a, DenseVector& b, const std::string& matrixFile,
-              const ReadProgress& progress, int threads, bool* cancelled) {
+              const ReadProgress& progress, int threads, Stopwatch& watch, bool* cancelled) {
   NumberScanner columnScanner(*column.source);
   double v = 0.0;
   for (int i = 0; i < n; ++i) {
     if (!columnScanner.Next(&v)) return false;
     b.Set(i, v);
   }
+  watch.Lap(&ReadTimes::column);
   // The same calls as the sequential loop makes, after every step-th row,
   // only bunched by chunk.
   const int step = n / 100 + 1;
@@ -89,6 +116,7 @@ bool ReadFast(int n, Input& column, DenseMatrix& a, DenseVector& b, const std::s
   const FastRead result = ReadNumbersFast(
       matrixFile, a.Data(), static_cast<std::size_t>(n) * static_cast<std::size_t>(n), options,
       [&](double fraction) { return reportRows(fraction * n); });
+  watch.Lap(&ReadTimes::matrix);
   *cancelled = result == FastRead::kCancelled || (result == FastRead::kDone && !reportRows(n));
   return result == FastRead::kDone && !*cancelled;
 }
@@ -96,22 +124,27 @@ bool ReadFast(int n, Input& column, DenseMatrix& a, DenseVector& b, const std::s
 }  // namespace
 
 Status ReadSystem(int n, const std::string& matrixFile, const std::string& columnFile,
-                  DenseMatrix& a, DenseVector& b, const ReadProgress& progress, int threads) {
+                  DenseMatrix& a, DenseVector& b, const ReadProgress& progress, int threads,
+                  const std::function<double()>& clock, ReadTimes* times) {
   Input matrix{"matrix file", matrixFile, nullptr};
   Input column{"column file", columnFile, nullptr};
   Status status = OpenBoth(matrix, column);
   if (!status.ok || n == 0) return status;
+  Stopwatch watch(clock, times);
   // The parallel path opens the matrix again and may start over from the
   // top; a pipe's bytes can be taken only once, from the descriptor at hand.
   if (!matrix.source->IsRegularFile() || !column.source->IsRegularFile()) {
-    return ReadSequential(n, matrix, column, a, b, progress);
+    return ReadSequential(n, matrix, column, a, b, progress, watch);
   }
   bool cancelled = false;
-  if (ReadFast(n, column, a, b, matrixFile, progress, threads, &cancelled)) return Status::Ok();
+  if (ReadFast(n, column, a, b, matrixFile, progress, threads, watch, &cancelled)) {
+    return Status::Ok();
+  }
   if (cancelled) return Status::Cancelled();
   status = OpenBoth(matrix, column);
   if (!status.ok) return status;
-  return ReadSequential(n, matrix, column, a, b, progress);
+  watch.Restart();  // the reopening is not reading
+  return ReadSequential(n, matrix, column, a, b, progress, watch);
 }
 
 }  // namespace solve

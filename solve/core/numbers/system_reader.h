@@ -28,9 +28,18 @@ namespace solve {
 // reading (ReadSystem then returns a cancelled Status).
 using ReadProgress = std::function<bool(double fraction)>;
 
+// Seconds spent on each file, by a clock the caller gives (seconds on a
+// monotonic clock). Opening the files is not counted.
+struct ReadTimes {
+  double matrix = 0.0;
+  double column = 0.0;
+};
+
 // The matrix file is read in parallel on `threads` threads (0: all of them);
-// numbers, errors and positions are those of the sequential rules.
+// numbers, errors and positions are those of the sequential rules. With a
+// clock and `times`, the time of each file is added to *times.
 Status ReadSystem(int n, const std::string& matrixFile, const std::string& columnFile,
-                  DenseMatrix& a, DenseVector& b, const ReadProgress& progress, int threads = 0);
+                  DenseMatrix& a, DenseVector& b, const ReadProgress& progress, int threads = 0,
+                  const std::function<double()>& clock = {}, ReadTimes* times = nullptr);
 
 }  // namespace solve
