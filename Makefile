@@ -1,7 +1,9 @@
 # Thin wrapper over the CMake presets; the presets hold the real configuration.
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build run test asan bench format clean
+PREFIX ?= /usr/local
+
+.PHONY: all bootstrap build run test install package asan bench format clean
 
 all: build
 
@@ -17,6 +19,13 @@ run: build
 
 test: build
 	ctest --preset release -j $(JOBS)
+
+# DESTDIR, when set, is honoured by cmake --install.
+install: build
+	cmake --install build --prefix $(PREFIX)
+
+package: build
+	cmake --build --preset release --target package
 
 asan: bootstrap
 	cmake --preset asan

@@ -9,7 +9,9 @@ namespace solve {
 
 SolveApp::SolveApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Solve"));
-  setApplicationVersion(QStringLiteral("1.0.0.1"));
+  setApplicationVersion(QStringLiteral(SOLVE_VERSION));
+  // Docks and task switchers match the window to the desktop entry by this.
+  setDesktopFileName(QStringLiteral(SOLVE_APP_ID));
   setWindowIcon(SolveIcon());
 }
 

@@ -64,6 +64,9 @@ class Velna : public QMainWindow, public VelnaControls {
   // cleared and the caption changed only when the file was written.
   SaveOutcome Save_File();
   void mnuOpen_Click();
+  // What Open does once the dialog has given `path`; also the way in for a
+  // file named on the command line.
+  void OpenFile(const QString& path);
   void mnuSave_Click() { Save_File(); }
 
   // Whole matrices in and out. Each refuses, with a message and changing

@@ -52,14 +52,17 @@ SaveOutcome Velna::Save_File() {
 
 void Velna::mnuOpen_Click() {
   const std::optional<QString> path = ShowOpen(*dialogs_, this, fileName_);
-  if (!path) return;
-  fileName_ = *path;
-  const Status opened = OpenWorkspaceFile(ws_, Number(txtNumOfRow), FilePath(*path));
+  if (path) OpenFile(*path);
+}
+
+void Velna::OpenFile(const QString& path) {
+  fileName_ = path;
+  const Status opened = OpenWorkspaceFile(ws_, Number(txtNumOfRow), FilePath(path));
   if (!opened.ok) {
     ShowError(Text(opened.message), kOpenTitle);
     return;
   }
-  setWindowTitle("Velna Elimination " + *path);
+  setWindowTitle("Velna Elimination " + path);
   SetSolutionCurrent(false);  // the X shown no longer solves the A and B read
   OutputToTempFile();
 }

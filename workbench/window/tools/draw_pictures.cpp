@@ -1,6 +1,8 @@
 // Draws the workbench's pictures (window icon, logo, splash art and the menu
-// bitmaps) with QPainter and writes them as PNGs into the folder given
-// on the command line. The PNGs are committed; run this only to redraw them.
+// bitmaps) with QPainter and writes them as PNGs into the folder given on the
+// command line; with a second folder, also the icon at the sizes of the
+// desktop's icon theme (velna-16.png ... velna-256.png). The PNGs are
+// committed; run this only to redraw them.
 #include <QtCore/QDir>
 #include <QtGui/QFont>
 #include <QtGui/QGuiApplication>
@@ -51,8 +53,10 @@ void Emblem(QPainter& p, QRectF r, const QColor& ink) {
   }
 }
 
-QImage Icon() {
-  return Draw(32, 32, [](QPainter& p) {
+// Drawn on a 32-unit grid and scaled, so every size shows the same picture.
+QImage Icon(int size = 32) {
+  return Draw(size, size, [size](QPainter& p) {
+    p.scale(size / 32.0, size / 32.0);
     QLinearGradient g(0, 0, 32, 32);
     g.setColorAt(0, QColor(255, 255, 230));
     g.setColorAt(1, QColor(200, 210, 255));
@@ -249,8 +253,8 @@ QImage TwoSheets() {  // 13 x 13: a matrix put on the clipboard
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [ICON_FOLDER]\n", argv[0]);
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -273,6 +277,16 @@ int main(int argc, char** argv) {
     if (!image.save(out.filePath(name))) {
       std::fprintf(stderr, "cannot write %s\n", name);
       return 1;
+    }
+  }
+  if (argc == 3) {
+    const QDir icons(QString::fromLocal8Bit(argv[2]));
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+      const QString name = QStringLiteral("velna-%1.png").arg(size);
+      if (!Icon(size).save(icons.filePath(name))) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+        return 1;
+      }
     }
   }
   return 0;
