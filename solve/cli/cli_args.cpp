@@ -43,6 +43,9 @@ CliArgs ParseCliArgs(const std::vector<std::string>& args) {
     } else if (options && (arg == "--help" || arg == "-h")) {
       result.action = CliArgs::Action::kHelp;
       return result;
+    } else if (options && arg == "--version") {
+      result.action = CliArgs::Action::kVersion;
+      return result;
     } else if (options && arg == "--progress") {
       result.progress = true;
     } else if (options && arg == "--timings") {
@@ -71,6 +74,9 @@ CliArgs ParseCliArgs(const std::vector<std::string>& args) {
   if (positional.size() > 1) result.matrixFile = positional[1];
   if (positional.size() > 2) result.columnFile = positional[2];
   if (positional.size() > 3) result.solutionFile = positional[3];
+  if (result.matrixFile == kStandardStream && result.columnFile == kStandardStream) {
+    return UsageError("standard input (\"-\") can give the matrix or the column, not both");
+  }
   return result;
 }
 
@@ -85,15 +91,24 @@ std::string CliUsage() {
          "  MATRIX    default m.dat\n"
          "  COLUMN    default s.dat\n"
          "  SOLUTION  default solution.dat; replaced only when the run succeeds\n"
+         "  A MATRIX or COLUMN of - reads standard input (one of the two); a\n"
+         "  SOLUTION of - writes the solution to standard output, and the\n"
+         "  discrepancy to standard error.\n"
          "  --threads N   use N threads (default: every hardware thread); the\n"
          "                result is the same for every N\n"
          "  --progress    draw a progress bar on standard error for runs longer\n"
-         "                than about a second\n"
+         "                than about a second; when standard error is not a\n"
+         "                terminal, write one line as each stage begins instead\n"
          "  --timings     print the time of each phase on standard error\n"
+         "  --version     print the version\n"
          "  -h, --help  print this text\n"
          "\n"
          "Exit status: 0 on success, 1 when the run fails (the reason goes to\n"
          "standard error), 2 on bad usage.\n";
+}
+
+std::string CliVersion() {
+  return "solve-cli " SOLVE_VERSION "\n";
 }
 
 }  // namespace solve

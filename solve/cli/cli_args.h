@@ -6,7 +6,7 @@
 //
 // What is left out takes the dialog's defaults. Arguments that begin with
 // "--" are options ("--help", "--threads N", "--progress", "--timings"; "--"
-// ends the options); "-h" is help too.
+// ends the options); "-h" is help too, "--version" prints the version.
 #pragma once
 
 #include <string>
@@ -14,8 +14,12 @@
 
 namespace solve {
 
+// As MATRIX or COLUMN (one of them), standard input; as SOLUTION, standard
+// output.
+inline constexpr char kStandardStream[] = "-";
+
 struct CliArgs {
-  enum class Action { kRun, kHelp, kUsageError };
+  enum class Action { kRun, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
   int dimension = 3;
   std::string matrixFile = "m.dat";
@@ -30,7 +34,8 @@ struct CliArgs {
 // `args` excludes the program name.
 CliArgs ParseCliArgs(const std::vector<std::string>& args);
 
-// The text --help prints.
+// The texts --help and --version print.
 std::string CliUsage();
+std::string CliVersion();
 
 }  // namespace solve

@@ -28,6 +28,7 @@ TEST(ParseCliArgsTest, Table) {
       {{"--", "2", "-a", "--b"}, Action::kRun, 2, "-a", "--b", "solution.dat", ""},
       {{"--help"}, Action::kHelp, 3, "m.dat", "s.dat", "solution.dat", ""},
       {{"2", "a", "-h"}, Action::kHelp, 3, "m.dat", "s.dat", "solution.dat", ""},
+      {{"2", "--version", "--bogus"}, Action::kVersion, 3, "m.dat", "s.dat", "solution.dat", ""},
       {{"10001"},
        Action::kUsageError,
        3,

@@ -28,13 +28,23 @@ std::string TimingsLine(const RunTimings& t) {
   return line + "\n";
 }
 
+// "-" on the command line: the process's own standard streams, opened by
+// these names so that a pipe is read like any other non-seekable file.
+std::string InputName(const std::string& arg) {
+  return arg == kStandardStream ? "/dev/stdin" : arg;
+}
+
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool errIsTerminal) {
   const CliArgs parsed = ParseCliArgs(args);
   switch (parsed.action) {
     case CliArgs::Action::kHelp:
       out << CliUsage();
+      return 0;
+    case CliArgs::Action::kVersion:
+      out << CliVersion();
       return 0;
     case CliArgs::Action::kUsageError:
       err << "solve-cli: " << parsed.error << "\nTry 'solve-cli --help'.\n";
@@ -44,6 +54,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   RunOutcome outcome;
   ProgressBar bar(err);
+  StageLines lines(err);
   RunOptions options;
   options.threads = parsed.threads;
   if (parsed.timings) {
@@ -53,14 +64,27 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     };
   }
   if (parsed.progress) {
-    options.progress = [&bar](Stage stage, double fraction) {
-      bar.Update(stage, fraction);
+    options.progress = [&bar, &lines, errIsTerminal](Stage stage, double fraction) {
+      if (errIsTerminal) {
+        bar.Update(stage, fraction);
+      } else {
+        lines.Update(stage, fraction);
+      }
       return true;
     };
   }
+  const bool toOut = parsed.solutionFile == kStandardStream;
+  if (toOut) {
+    options.writeSolution = [&out](const std::string& text) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      out.flush();
+      return out ? Status::Ok() : Status::Error("write error");
+    };
+  }
   try {
-    outcome = RunPipeline(parsed.dimension, parsed.matrixFile, parsed.columnFile,
-                          parsed.solutionFile, options);
+    outcome =
+        RunPipeline(parsed.dimension, InputName(parsed.matrixFile), InputName(parsed.columnFile),
+                    toOut ? "/dev/stdout" : parsed.solutionFile, options);
   } catch (const std::bad_alloc&) {
     bar.Finish();
     err << "solve-cli: out of memory\n";
@@ -72,7 +96,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return 1;
   }
   if (parsed.timings) err << TimingsLine(outcome.timings);
-  out << FormatDiscrepancy(outcome.discrepancy) << "\n";
+  // With the solution on standard output, the discrepancy stays out of it.
+  if (toOut) {
+    err << "discrepancy: " << FormatDiscrepancy(outcome.discrepancy) << "\n";
+  } else {
+    out << FormatDiscrepancy(outcome.discrepancy) << "\n";
+  }
   return 0;
 }
 

@@ -12,7 +12,11 @@
 
 namespace solve {
 
-// `args` excludes the program name. Returns the exit status.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `args` excludes the program name. Returns the exit status. --progress
+// draws a bar on `err` only when `errIsTerminal`; otherwise it writes one
+// line per stage. A MATRIX or COLUMN of "-" reads standard input; a SOLUTION
+// of "-" writes the solution to `out`, and the discrepancy then goes to `err`.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool errIsTerminal = false);
 
 }  // namespace solve

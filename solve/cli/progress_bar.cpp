@@ -41,6 +41,14 @@ void ProgressBar::Update(Stage stage, double fraction) {
   drawn_ = true;
 }
 
+void StageLines::Update(Stage stage, double) {
+  if (static_cast<int>(stage) == lastStage_) return;
+  lastStage_ = static_cast<int>(stage);
+  std::string name = StageName(stage);
+  name.erase(name.find_last_not_of(' ') + 1);
+  out_ << name << '\n' << std::flush;
+}
+
 void ProgressBar::Finish() {
   if (drawn_) out_ << '\n' << std::flush;
   drawn_ = false;

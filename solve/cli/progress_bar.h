@@ -37,4 +37,17 @@ class ProgressBar {
   int lastPercent_ = -1;
 };
 
+// What --progress writes when standard error is not a terminal, where the
+// bar's redrawn frames would pile up: one line as each stage begins
+// ("reading", "eliminating", "writing").
+class StageLines {
+ public:
+  explicit StageLines(std::ostream& out) : out_(out) {}
+  void Update(Stage stage, double fraction);
+
+ private:
+  std::ostream& out_;
+  int lastStage_ = -1;
+};
+
 }  // namespace solve

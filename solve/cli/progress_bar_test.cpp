@@ -29,5 +29,19 @@ TEST(ProgressBarTest, DrawsOnlyAfterTheDelayAndOnlyOnChange) {
             "\reliminating [########################################] 100%\n");
 }
 
+TEST(StageLinesTest, OneLineAsEachStageBegins) {
+  std::ostringstream out;
+  StageLines lines(out);
+  lines.Update(Stage::kReading, 0.0);
+  lines.Update(Stage::kReading, 0.5);
+  lines.Update(Stage::kReading, 1.0);
+  EXPECT_EQ(out.str(), "reading\n");
+  lines.Update(Stage::kEliminating, 0.0);
+  lines.Update(Stage::kEliminating, 1.0);
+  lines.Update(Stage::kWriting, 0.0);
+  lines.Update(Stage::kWriting, 1.0);
+  EXPECT_EQ(out.str(), "reading\neliminating\nwriting\n");
+}
+
 }  // namespace
 }  // namespace solve

@@ -26,12 +26,23 @@ struct Result {
   std::string err;
 };
 
-Result RunBinary(const TestTempDir& dir, const std::vector<std::string>& args) {
+// With `input`, standard input is a pipe that delivers it and then ends.
+Result RunBinary(const TestTempDir& dir, const std::vector<std::string>& args,
+                 const std::string* input = nullptr) {
   const std::string outPath = dir.Path(".stdout"), errPath = dir.Path(".stderr");
+  int pipeEnds[2] = {-1, -1};
+  if (input && ::pipe(pipeEnds) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return {};
+  }
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.root().c_str()) != 0 || !std::freopen(outPath.c_str(), "w", stdout) ||
         !std::freopen(errPath.c_str(), "w", stderr)) {
+      ::_exit(127);
+    }
+    if (input && (::dup2(pipeEnds[0], STDIN_FILENO) < 0 || ::close(pipeEnds[0]) != 0 ||
+                  ::close(pipeEnds[1]) != 0)) {
       ::_exit(127);
     }
     std::vector<char*> argv;
@@ -40,6 +51,13 @@ Result RunBinary(const TestTempDir& dir, const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     ::execv(SOLVE_CLI_PATH, argv.data());
     ::_exit(127);
+  }
+  if (input) {
+    // Small inputs only: they fit in the pipe even when the program reads none.
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(::write(pipeEnds[1], input->data(), input->size()),
+              static_cast<ssize_t>(input->size()));
+    ::close(pipeEnds[1]);
   }
   Result result;
   int wstatus = 0;
@@ -251,6 +269,75 @@ TEST(SolveCliTest, FifosAsInputAndAsSolutionFile) {
       EXPECT_EQ(r.out, "0\n");
       EXPECT_EQ(dir.Read("x.dat"), "0.8\r\n1.4\r\n");
     }
+  }
+}
+
+// "-" puts solve-cli in a pipeline: one input from standard input, the
+// solution to standard output with the discrepancy moved to standard error.
+TEST(SolveCliTest, StandardInputAndOutput) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* input;
+    int status;
+    const char* out;
+    const char* err;
+    const char* solution;  // x.dat afterwards; null: must not exist
+  } cases[] = {
+      {"matrix from standard input",
+       {"2", "-", "b.dat", "x.dat"},
+       "2 1\n1 3\n",
+       0,
+       "0\n",
+       "",
+       "0.8\r\n1.4\r\n"},
+      {"column from standard input, solution to standard output",
+       {"2", "a.dat", "-", "-"},
+       "3 5",
+       0,
+       "0.8\r\n1.4\r\n",
+       "discrepancy: 0\n",
+       nullptr},
+      {"short matrix from standard input",
+       {"2", "-", "b.dat", "x.dat"},
+       "2 1 1",
+       1,
+       "",
+       "solve-cli: matrix file \"/dev/stdin\": read 3 of 4 numbers; stopped at line 1, column 6: "
+       "the file ends there\n",
+       nullptr},
+      {"both inputs from standard input",
+       {"2", "-", "-", "x.dat"},
+       "2 1 1 3 3 5",
+       2,
+       "",
+       "solve-cli: standard input (\"-\") can give the matrix or the column, not both\n"
+       "Try 'solve-cli --help'.\n",
+       nullptr},
+      {"progress into a file: one line per stage",
+       {"--progress", "2", "-", "b.dat", "x.dat"},
+       "2 1 1 3",
+       0,
+       "0\n",
+       "reading\neliminating\nwriting\n",
+       "0.8\r\n1.4\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestTempDir dir;
+    dir.Write("a.dat", "2 1 1 3");
+    dir.Write("b.dat", "3 5");
+    const std::string input = c.input;
+    const Result r = RunBinary(dir, c.args, &input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    if (c.solution) {
+      EXPECT_EQ(dir.Read("x.dat"), c.solution);
+    } else {
+      EXPECT_FALSE(dir.Exists("x.dat"));
+    }
+    EXPECT_FALSE(dir.Exists("-"));
   }
 }
 

@@ -79,7 +79,8 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   if (options.clock) mark = options.clock();
   const std::string text =
       SolutionText(x.Data(), static_cast<std::size_t>(x.Length()), options.threads);
-  const Status written = ReplaceFile(solutionFile, text);
+  const Status written =
+      options.writeSolution ? options.writeSolution(text) : ReplaceFile(solutionFile, text);
   if (!written.ok) {
     return Failed("cannot write solution file \"" + solutionFile + "\": " + written.message);
   }

@@ -43,6 +43,9 @@ struct RunOptions {
   // Seconds on a monotonic clock; when set, RunOutcome::timings holds the
   // time of each phase of the run.
   std::function<double()> clock;
+  // When set, the solution text goes here instead of into the solution file,
+  // whose name then only labels an error this returns.
+  std::function<Status(const std::string& text)> writeSolution;
 };
 
 // Seconds per phase; all zero without a clock.
