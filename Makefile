@@ -1,9 +1,10 @@
 # Thin wrapper over the CMake presets; the presets hold the real configuration.
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: all bootstrap build run test install package asan bench format clean
+.PHONY: all bootstrap build run test install package asan bench fuzz format clean
 
 all: build
 
@@ -38,8 +39,15 @@ bench:
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build-bench/bin/*_bench; do echo "== $$b"; $$b || exit 1; done
 
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS.
+fuzz:
+	@scripts/bootstrap --fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	@scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-bench build-fuzz
