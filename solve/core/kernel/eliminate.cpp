@@ -20,26 +20,36 @@ DenseVector SolveSystem(const DenseMatrix& a, const DenseVector& b) {
 
 std::optional<DenseVector> SolveSystem(const DenseMatrix& a, const DenseVector& b,
                                        const SolveOptions& options) {
+  std::optional<FactoredSolution> solved = SolveSystemKeepingFactors(a, b, options);
+  if (!solved) return std::nullopt;
+  return std::optional<DenseVector>(std::move(solved->x));
+}
+
+std::optional<FactoredSolution> SolveSystemKeepingFactors(const DenseMatrix& a,
+                                                          const DenseVector& b,
+                                                          const SolveOptions& options) {
   const std::int32_t n = b.Length();
-  DenseVector x(n);
-  DenseMatrix ae(a);
+  FactoredSolution s{DenseVector(n), DenseMatrix(a), std::vector<std::int32_t>(n)};
   DenseVector be(b);
-  // Back substitution reads only the upper triangle and b, so the kernel
-  // leaves the entries below the diagonal alone.
+  // Back substitution reads only the upper triangle and b; the kernel's
+  // default scope leaves the divisors below the diagonal for the estimate.
   FastEliminateOptions fast;
   fast.threads = options.threads;
   fast.progress = options.progress;
-  if (!ForwardEliminateFast(ae.Data(), be.Data(), n, fast)) return std::nullopt;
+  fast.exchanges = s.exchanges.data();
+  if (!ForwardEliminateFast(s.lu.Data(), be.Data(), n, fast)) return std::nullopt;
   if (options.eliminated) options.eliminated();
+  DenseVector& x = s.x;
+  const DenseMatrix& ae = s.lu;
   for (std::int32_t r = n - 1; r >= 0; --r) {
-    double s = 0.0;
-    for (std::int32_t c = r + 1; c < n; ++c) s = x.Get(c) * ae.Get(r, c) + s;
+    double sum = 0.0;
+    for (std::int32_t c = r + 1; c < n; ++c) sum = x.Get(c) * ae.Get(r, c) + sum;
     // The reciprocal, then a multiply: a division here can differ in the
     // last bit.
     const double q = 1.0 / ae.Get(r, r);
-    x.Set(r, (be.Get(r) - s) * q);
+    x.Set(r, (be.Get(r) - sum) * q);
   }
-  return std::optional<DenseVector>(std::move(x));
+  return std::optional<FactoredSolution>(std::move(s));
 }
 
 }  // namespace solve

@@ -15,8 +15,10 @@
 // A singular matrix is not reported: its unknowns come out as inf or NaN.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "solve/core/kernel/dense_matrix.h"
 #include "solve/core/kernel/dense_vector.h"
@@ -44,5 +46,19 @@ DenseVector SolveSystem(const DenseMatrix& a, const DenseVector& b);
 // The same, with a thread count and progress; nullopt when cancelled.
 std::optional<DenseVector> SolveSystem(const DenseMatrix& a, const DenseVector& b,
                                        const SolveOptions& options);
+
+// A solution together with what its elimination produced: the eliminated
+// copy of a with its factors left of the diagonal and the exchanges
+// (Factors, condition_estimate.h), for judging the answer afterwards.
+struct FactoredSolution {
+  DenseVector x;
+  DenseMatrix lu;
+  std::vector<std::int32_t> exchanges;
+};
+
+// SolveSystem's x, bit for bit, with the factors kept; nullopt when cancelled.
+std::optional<FactoredSolution> SolveSystemKeepingFactors(const DenseMatrix& a,
+                                                          const DenseVector& b,
+                                                          const SolveOptions& options);
 
 }  // namespace solve

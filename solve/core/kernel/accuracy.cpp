@@ -1,0 +1,120 @@
+#include "solve/core/kernel/accuracy.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "solve/core/base/thread_team.h"
+#include "solve/core/kernel/condition_estimate.h"
+
+namespace solve {
+namespace {
+
+double LargestMagnitude(const DenseVector& v) {
+  double m = 0.0;
+  for (std::int32_t i = 0; i < v.Length(); ++i) {
+    const double x = std::fabs(v.Get(i));
+    // NaN must win, or a NaN residual would pass for a small one.
+    if (!(x <= m)) m = x;
+  }
+  return m;
+}
+
+bool AllFinite(const DenseVector& v) {
+  for (std::int32_t i = 0; i < v.Length(); ++i)
+    if (!std::isfinite(v.Get(i))) return false;
+  return true;
+}
+
+int DigitsFor(double forwardError) {
+  if (forwardError != forwardError) return 0;
+  if (forwardError <= 0.0) return kMostDigits;
+  const double digits = std::floor(-std::log10(forwardError));
+  return static_cast<int>(std::clamp(digits, 0.0, static_cast<double>(kMostDigits)));
+}
+
+}  // namespace
+
+std::string_view VerdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kFine:
+      return "fine";
+    case Verdict::kIllConditioned:
+      return "ill-conditioned";
+    case Verdict::kUnstable:
+      return "unstable";
+    case Verdict::kSingular:
+      return "singular";
+  }
+  return "fine";
+}
+
+Accuracy Judge(bool singular, double backwardError, double conditionEstimate) {
+  Accuracy acc;
+  acc.backwardError = backwardError;
+  acc.conditionEstimate = singular ? HUGE_VAL : conditionEstimate;
+  acc.forwardError =
+      singular ? HUGE_VAL : acc.conditionEstimate * std::max(backwardError, DBL_EPSILON);
+  if (backwardError != backwardError) acc.forwardError = backwardError;
+  acc.digits = singular ? 0 : DigitsFor(acc.forwardError);
+  if (singular) {
+    acc.verdict = Verdict::kSingular;
+  } else if (!(backwardError <= kUnstableBackwardError)) {
+    acc.verdict = Verdict::kUnstable;
+  } else if (acc.digits < kTrustedDigits) {
+    acc.verdict = Verdict::kIllConditioned;
+  }
+  return acc;
+}
+
+MatrixNorms Norms(const DenseMatrix& a, int threads) {
+  const std::size_t rows = static_cast<std::size_t>(a.Rows());
+  const std::size_t cols = static_cast<std::size_t>(a.Cols());
+  const int members =
+      rows < 512 ? 1 : std::min(ResolveThreadCount(threads), static_cast<int>(rows / 256));
+  // Rows are shared out for the row sums and columns for the column sums, so
+  // every sum runs in index order and the norms do not depend on the count.
+  std::vector<double> rowSums(rows), columnSums(cols, 0.0);
+  ThreadTeam team(members);
+  team.Run([&](int member) {
+    const std::size_t m = static_cast<std::size_t>(member),
+                      count = static_cast<std::size_t>(members);
+    for (std::size_t i = rows * m / count; i < rows * (m + 1) / count; ++i) {
+      const double* row = a.Data() + i * cols;
+      double s = 0.0;
+      for (std::size_t j = 0; j < cols; ++j) s += std::fabs(row[j]);
+      rowSums[i] = s;
+    }
+    const std::size_t c0 = cols * m / count, c1 = cols * (m + 1) / count;
+    double* sums = columnSums.data();
+    for (std::size_t i = 0; i < rows; ++i) {
+      const double* row = a.Data() + i * cols;
+      for (std::size_t j = c0; j < c1; ++j) sums[j] += std::fabs(row[j]);
+    }
+  });
+  MatrixNorms norms;
+  for (double s : columnSums)
+    if (!(s <= norms.one)) norms.one = s;
+  for (double s : rowSums)
+    if (!(s <= norms.infinity)) norms.infinity = s;
+  return norms;
+}
+
+Accuracy AssessSolution(const DenseMatrix& a, const DenseVector& b, FactoredSolution& solved,
+                        const DenseVector& residual, int threads) {
+  const Factors factors{solved.lu.Data(), solved.exchanges.data(), b.Length()};
+  const bool singular = HasZeroPivot(factors) || !AllFinite(solved.x);
+  if (!singular) InvertDivisors(solved.lu.Data(), b.Length(), threads);
+  const MatrixNorms norms = Norms(a, threads);
+  const double r = LargestMagnitude(residual);
+  const double scale = norms.infinity * LargestMagnitude(solved.x) + LargestMagnitude(b);
+  // 0 / 0 only when A x and b are both zero, which x solves exactly.
+  const double eta = scale == 0.0 && r == 0.0 ? 0.0 : r / scale;
+  const double condition =
+      singular ? HUGE_VAL : norms.one * EstimateInverseOneNorm(factors, threads);
+  return Judge(singular, eta, condition);
+}
+
+}  // namespace solve

@@ -1,0 +1,66 @@
+// Whether a solution can be trusted, and the figures behind the verdict.
+//
+//   std::optional<solve::FactoredSolution> s = solve::SolveSystemKeepingFactors(a, b, {});
+//   solve::DenseVector r = solve::Subtract(solve::Multiply(a, s->x), b);
+//   solve::Accuracy acc = solve::AssessSolution(a, b, *s, r);  // uses up s->lu
+//   if (acc.verdict != solve::Verdict::kFine) Warn(solve::VerdictName(acc.verdict));
+//
+// The backward error eta = ||b - A x||inf / (||A||inf ||x||inf + ||b||inf)
+// says how far the elimination itself went wrong: x solves exactly a system
+// within eta of the one given. The condition estimate (condition_estimate.h)
+// says how much the data magnify that: about condition x eta is the relative
+// error to expect in x.
+#pragma once
+
+#include <string_view>
+
+#include "solve/core/kernel/dense_matrix.h"
+#include "solve/core/kernel/dense_vector.h"
+#include "solve/core/kernel/eliminate.h"
+
+namespace solve {
+
+// In the order they win: a singular system is not also called unstable.
+enum class Verdict {
+  kFine,
+  kIllConditioned,  // fewer than kTrustedDigits correct digits to expect
+  kUnstable,        // eta above kUnstableBackwardError
+  kSingular,        // a zero pivot with no row to exchange, or unknowns not finite
+};
+
+// "fine", "ill-conditioned", "unstable" or "singular".
+std::string_view VerdictName(Verdict verdict);
+
+// A stable elimination leaves eta within a modest multiple of n times the
+// machine epsilon; this is a million times the epsilon and more.
+inline constexpr double kUnstableBackwardError = 1e-10;
+inline constexpr int kTrustedDigits = 6;
+inline constexpr int kMostDigits = 15;
+
+struct Accuracy {
+  double backwardError = 0.0;      // eta, as above; NaN when it cannot be formed
+  double conditionEstimate = 0.0;  // of ||A||_1 ||A^-1||_1; inf when singular
+  // condition x max(eta, epsilon): the residual of a double solution is
+  // never known below the epsilon, however small it comes out.
+  double forwardError = 0.0;
+  int digits = kMostDigits;  // correct significant digits to expect, 0 to kMostDigits
+  Verdict verdict = Verdict::kFine;
+};
+
+// Forward error, digits and verdict from the figures.
+Accuracy Judge(bool singular, double backwardError, double conditionEstimate);
+
+// The figures for a solved system: a and b as given, the solve with its
+// factors, and the residual A x - b, with `threads` threads (0: all); they
+// do not depend on the count. The factors are used up: their divisors are
+// turned into reciprocals (InvertDivisors).
+Accuracy AssessSolution(const DenseMatrix& a, const DenseVector& b, FactoredSolution& solved,
+                        const DenseVector& residual, int threads = 0);
+
+struct MatrixNorms {
+  double one = 0.0;       // the largest column sum of |a(i, j)|
+  double infinity = 0.0;  // the largest row sum
+};
+MatrixNorms Norms(const DenseMatrix& a, int threads = 0);
+
+}  // namespace solve

@@ -1,0 +1,312 @@
+#include "solve/core/kernel/accuracy.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "solve/core/kernel/condition_estimate.h"
+#include "solve/core/kernel/eliminate.h"
+#include "solve/core/kernel/residual.h"
+
+namespace solve {
+namespace {
+
+using Rows = std::vector<std::vector<double>>;
+
+DenseMatrix Mat(const Rows& rows) {
+  const int n = static_cast<int>(rows.size());
+  DenseMatrix a(n, n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) a.Set(i, j, rows[i][j]);
+  return a;
+}
+
+Rows Hilbert(int n) {
+  Rows h(n, std::vector<double>(n));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) h[i][j] = 1.0 / (i + j + 1);
+  return h;
+}
+
+long double Binomial(int n, int k) {
+  long double c = 1;
+  for (int i = 1; i <= k; ++i) c = c * (n - k + i) / i;
+  return c;
+}
+
+// ||H||_1 ||H^-1||_1 from the closed form of the inverse (1-based):
+// (-1)^(i+j) (i+j-1) C(n+i-1, n-j) C(n+j-1, n-i) C(i+j-2, i-1)^2.
+double HilbertCondition(int n) {
+  long double largest = 0, norm = 0;
+  for (int j = 1; j <= n; ++j) {
+    long double column = 0;
+    for (int i = 1; i <= n; ++i) {
+      const long double c = Binomial(i + j - 2, i - 1);
+      column += (i + j - 1) * Binomial(n + i - 1, n - j) * Binomial(n + j - 1, n - i) * c * c;
+    }
+    largest = std::max(largest, column);
+  }
+  for (int i = 1; i <= n; ++i) norm += 1.0L / i;  // the first column is the largest
+  return static_cast<double>(norm * largest);
+}
+
+// Random entries in [-1, 1]; `boost` on the diagonal makes them well
+// conditioned. With `exchanges`: row 0 starts 0 0, so steps 0 and 1 both
+// exchange, with row 1 in common; rows i and i+1 equal up to column i+1 make
+// the pivot of step i+1 exactly zero; some leading zeros skip rows.
+Rows RandomRows(int n, std::uint64_t seed, double boost, bool exchanges) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  Rows a(n, std::vector<double>(n));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) a[i][j] = value(rng) + (i == j ? boost : 0.0);
+  if (exchanges && n > 3) {
+    a[0][0] = a[0][1] = 0.0;
+    for (int i = 1; i + 2 < n; i += 3 + static_cast<int>(rng() % 7))
+      for (int k = 0; k <= i + 1; ++k) a[i + 1][k] = a[i][k];
+    for (int i = 2; i < n; i += 5) a[i][0] = 0.0;
+  }
+  return a;
+}
+
+DenseVector Ones(int n) {
+  DenseVector v(n);
+  for (int i = 0; i < n; ++i) v.Set(i, 1.0);
+  return v;
+}
+
+double LargestMagnitude(const std::vector<double>& v) {
+  double m = 0;
+  for (double x : v) m = std::max(m, std::fabs(x));
+  return m;
+}
+
+// The solves through the factors, checked against A itself: the residual of
+// A x = v and of A^T z = v must be at rounding level, and the bits must not
+// depend on the thread count.
+TEST(SolveWithFactorsTest, SolvesWithAAndItsTransposeAtAnyThreadCount) {
+  const struct {
+    const char* name;
+    int n;
+    bool exchanges;
+  } cases[] = {
+      {"small, no exchange", 7, false},     {"small, exchanges and skipped rows", 9, true},
+      {"blocks, no exchange", 300, false},  {"blocks, exchanges and skipped rows", 301, true},
+      {"shared among threads", 700, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rows rows = RandomRows(c.n, 7 + c.n, 4.0, c.exchanges);
+    const DenseMatrix a = Mat(rows);
+    std::optional<FactoredSolution> s = SolveSystemKeepingFactors(a, Ones(c.n), {});
+    ASSERT_TRUE(s.has_value());
+    if (c.exchanges) ASSERT_EQ(s->exchanges[1], 2);
+    InvertDivisors(s->lu.Data(), c.n, 3);
+    const Factors f{s->lu.Data(), s->exchanges.data(), c.n};
+
+    std::mt19937_64 rng(c.n);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<double> v(c.n);
+    for (double& x : v) x = value(rng);
+    for (bool transposed : {false, true}) {
+      SCOPED_TRACE(transposed ? "transposed" : "as is");
+      std::vector<double> first;
+      for (int threads : {1, 2, 7}) {
+        std::vector<double> x = v;
+        if (transposed)
+          SolveTransposedWithFactors(f, x.data(), threads);
+        else
+          SolveWithFactors(f, x.data(), threads);
+        if (first.empty()) first = x;
+        ASSERT_EQ(std::memcmp(x.data(), first.data(), x.size() * sizeof(double)), 0)
+            << "threads=" << threads;
+      }
+      std::vector<double> r(c.n);
+      for (int i = 0; i < c.n; ++i) {
+        double sum = 0;
+        for (int j = 0; j < c.n; ++j) sum += (transposed ? rows[j][i] : rows[i][j]) * first[j];
+        r[i] = sum - v[i];
+      }
+      EXPECT_LT(LargestMagnitude(r), 1e-10 * LargestMagnitude(first) * c.n);
+    }
+  }
+}
+
+// The estimator on matrices whose 1-norm is known: never above it, and close.
+TEST(EstimateOneNormTest, IsALowerBoundCloseToTheNorm) {
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  Rows random(30, std::vector<double>(30));
+  for (auto& row : random)
+    for (double& x : row) x = value(rng);
+  Rows lastColumnLargest(6, std::vector<double>(6, 0.1));
+  for (auto& row : lastColumnLargest) row[5] = -3.0;
+  const struct {
+    const char* name;
+    Rows b;
+  } cases[] = {
+      {"1 x 1", {{-2.5}}},
+      {"identity", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+      {"diagonal", {{1, 0, 0}, {0, -7, 0}, {0, 0, 2}}},
+      {"the last column is the largest", lastColumnLargest},
+      {"random 30 x 30", random},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t n = c.b.size();
+    const auto product = [&](bool transposed) {
+      return [&, transposed](double* v) {
+        std::vector<double> y(n, 0.0);
+        for (std::size_t i = 0; i < n; ++i)
+          for (std::size_t j = 0; j < n; ++j) y[i] += (transposed ? c.b[j][i] : c.b[i][j]) * v[j];
+        std::copy(y.begin(), y.end(), v);
+      };
+    };
+    double norm = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      double column = 0;
+      for (std::size_t i = 0; i < n; ++i) column += std::fabs(c.b[i][j]);
+      norm = std::max(norm, column);
+    }
+    const double estimate = EstimateOneNorm(static_cast<int>(n), product(false), product(true));
+    EXPECT_LE(estimate, norm * (1 + 1e-12));
+    EXPECT_GE(estimate, norm / 3);
+  }
+  EXPECT_EQ(EstimateOneNorm(0, nullptr, nullptr), 0.0);
+}
+
+struct VerdictCase {
+  const char* name;
+  Rows a;
+  std::vector<double> b;  // empty: all ones
+  Verdict verdict;
+  double knownCondition;  // 0: not checked
+};
+
+Accuracy Assess(const Rows& rows, std::vector<double> bValues, int threads) {
+  const int n = static_cast<int>(rows.size());
+  if (bValues.empty()) bValues.assign(n, 1.0);
+  const DenseMatrix a = Mat(rows);
+  DenseVector b(n);
+  for (int i = 0; i < n; ++i) b.Set(i, bValues[i]);
+  SolveOptions options;
+  options.threads = threads;
+  std::optional<FactoredSolution> s = SolveSystemKeepingFactors(a, b, options);
+  const DenseVector r = Subtract(Multiply(a, s->x), b);
+  return AssessSolution(a, b, *s, r, threads);
+}
+
+TEST(AssessSolutionTest, VerdictsOfTypicalSystems) {
+  const VerdictCase cases[] = {
+      {"well-conditioned random, n = 3", RandomRows(3, 1, 3.0, false), {}, Verdict::kFine, 0},
+      {"well-conditioned random, n = 40", RandomRows(40, 2, 0.0, false), {}, Verdict::kFine, 0},
+      {"well-conditioned random with exchanges, n = 600",
+       RandomRows(600, 3, 30.0, true),
+       {},
+       Verdict::kFine,
+       0},
+      {"Hilbert 6", Hilbert(6), {}, Verdict::kFine, HilbertCondition(6)},
+      {"Hilbert 10", Hilbert(10), {}, Verdict::kIllConditioned, HilbertCondition(10)},
+      {"Hilbert 12", Hilbert(12), {}, Verdict::kIllConditioned, HilbertCondition(12)},
+      // Well conditioned, but the pivot 1e-20 is never exchanged.
+      {"tiny pivot", {{1e-20, 1}, {1, 1}}, {1, 2}, Verdict::kUnstable, 0},
+      {"exactly singular", {{1, 2}, {2, 4}}, {3, 6}, Verdict::kSingular, 0},
+      {"a zero row", {{1, 2, 3}, {0, 0, 0}, {4, 5, 7}}, {}, Verdict::kSingular, 0},
+      {"a zero column: no row to exchange", {{0, 1}, {0, 2}}, {}, Verdict::kSingular, 0},
+      {"n = 1", {{4}}, {2}, Verdict::kFine, 1},
+      {"b = 0 gives x = 0 exactly", {{2, 1}, {1, 3}}, {0, 0}, Verdict::kFine, 0},
+  };
+  for (const VerdictCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Accuracy acc = Assess(c.a, c.b, 0);
+    EXPECT_EQ(VerdictName(acc.verdict), VerdictName(c.verdict))
+        << "eta " << acc.backwardError << " condition " << acc.conditionEstimate << " digits "
+        << acc.digits;
+    if (c.knownCondition > 0) {
+      EXPECT_GE(acc.conditionEstimate, c.knownCondition / 10);
+      EXPECT_LE(acc.conditionEstimate, c.knownCondition * 10);
+    }
+    if (c.verdict == Verdict::kSingular) {
+      EXPECT_EQ(acc.conditionEstimate, std::numeric_limits<double>::infinity());
+      EXPECT_EQ(acc.digits, 0);
+    }
+  }
+}
+
+TEST(AssessSolutionTest, EmptySystemIsFine) {
+  const Accuracy acc = Assess({}, {}, 0);
+  EXPECT_EQ(acc.verdict, Verdict::kFine);
+  EXPECT_EQ(acc.backwardError, 0.0);
+  EXPECT_EQ(acc.digits, kMostDigits);
+}
+
+TEST(AssessSolutionTest, FiguresDoNotDependOnTheThreadCount) {
+  const Rows rows = RandomRows(700, 11, 0.0, true);
+  const Accuracy one = Assess(rows, {}, 1);
+  for (int threads : {2, 7}) {
+    const Accuracy many = Assess(rows, {}, threads);
+    EXPECT_EQ(std::memcmp(&many.backwardError, &one.backwardError, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&many.conditionEstimate, &one.conditionEstimate, sizeof(double)), 0);
+    EXPECT_EQ(many.digits, one.digits);
+  }
+}
+
+TEST(JudgeTest, DigitsAndTheVerdictFromTheFigures) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    bool singular;
+    double eta, condition;
+    int digits;
+    Verdict verdict;
+  } cases[] = {
+      {"exact residual: the epsilon still counts", false, 0.0, 1.0, 15, Verdict::kFine},
+      {"six digits is enough", false, 1e-16, 1e9, 6, Verdict::kFine},
+      {"five is not", false, 1e-16, 1e10, 5, Verdict::kIllConditioned},
+      {"eta raises the forward error", false, 1e-11, 1e6, 5, Verdict::kIllConditioned},
+      {"no digit left", false, 1e-16, 1e20, 0, Verdict::kIllConditioned},
+      {"eta just below the line", false, 9e-11, 1.0, 10, Verdict::kFine},
+      {"eta above the line wins over the condition", false, 1e-3, 1e12, 0, Verdict::kUnstable},
+      {"eta that cannot be formed", false, nan, 1.0, 0, Verdict::kUnstable},
+      {"singular wins over everything", true, 1e-3, 1.0, 0, Verdict::kSingular},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Accuracy acc = Judge(c.singular, c.eta, c.condition);
+    EXPECT_EQ(acc.digits, c.digits);
+    EXPECT_EQ(VerdictName(acc.verdict), VerdictName(c.verdict));
+  }
+  EXPECT_EQ(Judge(false, 1e-12, 1e3).forwardError, 1e3 * 1e-12);
+  EXPECT_EQ(Judge(false, 0.0, 10.0).forwardError, 10.0 * DBL_EPSILON);
+}
+
+// Every sum in index order, whatever the thread count.
+TEST(NormsTest, MatchThePlainSumsAtAnyThreadCount) {
+  const Rows rows = RandomRows(600, 5, 0.0, false);
+  double one = 0, infinity = 0;
+  for (std::size_t j = 0; j < rows.size(); ++j) {
+    double column = 0, row = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      column += std::fabs(rows[i][j]);
+      row += std::fabs(rows[j][i]);
+    }
+    one = std::max(one, column);
+    infinity = std::max(infinity, row);
+  }
+  const DenseMatrix a = Mat(rows);
+  for (int threads : {1, 2, 7}) {
+    const MatrixNorms norms = Norms(a, threads);
+    EXPECT_EQ(norms.one, one) << threads;
+    EXPECT_EQ(norms.infinity, infinity) << threads;
+  }
+}
+
+}  // namespace
+}  // namespace solve

@@ -1,0 +1,309 @@
+#include "solve/core/kernel/condition_estimate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "solve/core/base/thread_team.h"
+
+namespace solve {
+namespace {
+
+// A row whose pivot-column entry was zero or NaN was skipped at that step.
+bool Skipped(double e) {
+  return e == 0.0 || e != e;
+}
+
+double SumOfMagnitudes(const std::vector<double>& v) {
+  double s = 0.0;
+  for (double x : v) s += std::fabs(x);
+  return s;
+}
+
+// The first index of the largest |v_i|.
+std::size_t LargestAt(const std::vector<double>& v) {
+  std::size_t at = 0;
+  for (std::size_t i = 1; i < v.size(); ++i)
+    if (std::fabs(v[i]) > std::fabs(v[at])) at = i;
+  return at;
+}
+
+double Sign(double x) {
+  return x >= 0.0 ? 1.0 : -1.0;
+}
+
+// Steps per block of the solves below: member 0 does a block's own triangle,
+// then every member its share of the rows or columns beyond it. The figures
+// depend on neither the thread count nor the shares: every value goes
+// through its operations in a fixed order, and the one sum that gathers over
+// many rows is kept per chunk of kChunk rows and added up in chunk order.
+constexpr std::size_t kBlock = 128;
+constexpr std::size_t kChunk = 64;
+
+// The operations of one step on one row, with the divisor's reciprocal r as
+// InvertDivisors leaves it: NaN where the step skipped the row.
+double Step(double y, double r, double t) {
+  return r == r ? y * r - t : y;
+}
+double Scale(double y, double r) {
+  return r == r ? y * r : y;
+}
+double Gather(double sum, double y, double r) {
+  return r == r ? sum + y : sum;
+}
+
+int Members(std::size_t n, int threads) {
+  if (n < 512) return 1;
+  return std::max(1, std::min(ResolveThreadCount(threads), static_cast<int>(n / 256)));
+}
+
+// The share [first, last) of `count` items for one member.
+std::pair<std::size_t, std::size_t> Share(std::size_t begin, std::size_t end, int member,
+                                          int members) {
+  const std::size_t count = end - begin;
+  return {begin + count * static_cast<std::size_t>(member) / static_cast<std::size_t>(members),
+          begin + count * static_cast<std::size_t>(member + 1) / static_cast<std::size_t>(members)};
+}
+
+}  // namespace
+
+void InvertDivisors(double* lu, int size, int threads) {
+  const std::size_t n = static_cast<std::size_t>(size);
+  ThreadTeam team(Members(n, threads));
+  team.Run([&](int member) {
+    // Rows of the lower triangle by ticket-free shares of about equal area.
+    const double m = static_cast<double>(member), count = static_cast<double>(team.size());
+    const auto edge = [&](double k) {
+      return static_cast<std::size_t>(static_cast<double>(n) * std::sqrt(k / count));
+    };
+    const std::size_t first = edge(m), last = member + 1 == team.size() ? n : edge(m + 1);
+    for (std::size_t j = first; j < last; ++j) {
+      double* row = lu + j * n;
+      for (std::size_t i = 0; i < j; ++i) row[i] = Skipped(row[i]) ? NAN : 1.0 / row[i];
+    }
+  });
+}
+
+bool HasZeroPivot(const Factors& f) {
+  const std::size_t n = static_cast<std::size_t>(f.n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (Skipped(f.lu[i * n + i])) return true;
+  return false;
+}
+
+// The elimination is U = M A with M = L(n-2) P(n-2) ... L(0) P(0): P(i) the
+// exchange of step i, L(i) the step itself, which replaces every row j > i
+// whose divisor e is usable by row j / e - row i / d(i). Exchanges move whole
+// rows, so the divisors left of the diagonal sit where their rows ended, and
+// M = L'(n-2) ... L'(0) P with all exchanges first, as LAPACK's getrs has it.
+void SolveWithFactors(const Factors& f, double* v, int threads) {
+  const std::size_t n = static_cast<std::size_t>(f.n);
+  const double* lu = f.lu;
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    if (f.exchanges[i] != static_cast<std::int32_t>(i)) std::swap(v[i], v[f.exchanges[i]]);
+  std::vector<double> scaled(n), sums(n, 0.0);
+  ThreadTeam team(Members(n, threads));
+  team.Run([&](int member) {
+    // v <- M v: step i takes v(i) / d(i) from every row below that it changed.
+    for (std::size_t i0 = 0; i0 + 1 < n; i0 += kBlock) {
+      const std::size_t i1 = std::min(i0 + kBlock, n - 1);
+      if (member == 0) {
+        for (std::size_t i = i0; i < i1; ++i) {
+          scaled[i] = v[i] / lu[i * n + i];
+          for (std::size_t j = i + 1; j < i1; ++j) v[j] = Step(v[j], lu[j * n + i], scaled[i]);
+        }
+      }
+      team.Sync();
+      const auto [first, last] = Share(i1, n, member, team.size());
+      std::size_t j = first;
+      // Four rows at once: four chains instead of one.
+      for (; j + 4 <= last; j += 4) {
+        const double* r0 = lu + j * n;
+        const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
+        double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
+        for (std::size_t i = i0; i < i1; ++i) {
+          const double t = scaled[i];
+          y0 = Step(y0, r0[i], t);
+          y1 = Step(y1, r1[i], t);
+          y2 = Step(y2, r2[i], t);
+          y3 = Step(y3, r3[i], t);
+        }
+        v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
+      }
+      for (; j < last; ++j) {
+        const double* row = lu + j * n;
+        double y = v[j];
+        for (std::size_t i = i0; i < i1; ++i) y = Step(y, row[i], scaled[i]);
+        v[j] = y;
+      }
+      team.Sync();
+    }
+    // v <- U^-1 v, a block of unknowns at a time from the last; the rows
+    // above gather each block's part of their sums.
+    for (std::size_t c1 = n; c1 > 0;) {
+      const std::size_t c0 = c1 > kBlock ? c1 - kBlock : 0;
+      if (member == 0) {
+        for (std::size_t r = c1; r-- > c0;) {
+          const double* row = lu + r * n;
+          double s = 0.0;
+          for (std::size_t c = r + 1; c < c1; ++c) s += row[c] * v[c];
+          v[r] = (v[r] - sums[r] - s) / row[r];
+        }
+      }
+      team.Sync();
+      const auto [first, last] = Share(0, c0, member, team.size());
+      for (std::size_t r = first; r < last; ++r) {
+        const double* row = lu + r * n;
+        double s = 0.0;
+        for (std::size_t c = c0; c < c1; ++c) s += row[c] * v[c];
+        sums[r] += s;
+      }
+      team.Sync();
+      c1 = c0;
+    }
+  });
+}
+
+// A^-T = M^T U^-T, with M^T = P^T L'(0)^T ... L'(n-2)^T.
+void SolveTransposedWithFactors(const Factors& f, double* v, int threads) {
+  const std::size_t n = static_cast<std::size_t>(f.n);
+  const double* lu = f.lu;
+  std::vector<double> parts((n / kChunk + 1) * kBlock);
+  ThreadTeam team(Members(n, threads));
+  team.Run([&](int member) {
+    // v <- U^-T v: each unknown, once known, is taken from the entries after
+    // it, scaled by its row of U.
+    for (std::size_t k0 = 0; k0 < n; k0 += kBlock) {
+      const std::size_t k1 = std::min(k0 + kBlock, n);
+      if (member == 0) {
+        for (std::size_t k = k0; k < k1; ++k) {
+          const double* row = lu + k * n;
+          v[k] /= row[k];
+          for (std::size_t c = k + 1; c < k1; ++c) v[c] -= row[c] * v[k];
+        }
+      }
+      team.Sync();
+      const auto [first, last] = Share(k1, n, member, team.size());
+      for (std::size_t k = k0; k < k1; ++k) {
+        const double* row = lu + k * n;
+        const double u = v[k];
+        for (std::size_t c = first; c < last; ++c) v[c] -= row[c] * u;
+      }
+      team.Sync();
+    }
+    // v <- L'(0)^T ... L'(n-2)^T v. L'(i)^T takes from v(i) the sum, over the
+    // rows j > i that step i changed, of v(j) / d(i), and divides each such
+    // v(j) by its divisor e. Steps go from the last; a block's rows below it
+    // add to per-chunk sums, then member 0 finishes the block's own rows.
+    for (std::size_t i1 = n > 0 ? n - 1 : 0; i1 > 0;) {
+      const std::size_t i0 = i1 > kBlock ? i1 - kBlock : 0, width = i1 - i0;
+      const std::size_t chunks = (n - i1 + kChunk - 1) / kChunk;
+      const auto [firstChunk, lastChunk] = Share(0, chunks, member, team.size());
+      for (std::size_t chunk = firstChunk; chunk < lastChunk; ++chunk) {
+        double* part = parts.data() + chunk * kBlock;
+        std::fill(part, part + width, 0.0);
+        const std::size_t j0 = i1 + chunk * kChunk, j1 = std::min(n, j0 + kChunk);
+        std::size_t j = j0;
+        // Four rows at once, each adding to the sums in row order.
+        for (; j + 4 <= j1; j += 4) {
+          const double* r0 = lu + j * n;
+          const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
+          double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
+          for (std::size_t i = i1; i-- > i0;) {
+            double p = part[i - i0];
+            p = Gather(p, y0, r0[i]);
+            p = Gather(p, y1, r1[i]);
+            p = Gather(p, y2, r2[i]);
+            p = Gather(p, y3, r3[i]);
+            part[i - i0] = p;
+            y0 = Scale(y0, r0[i]);
+            y1 = Scale(y1, r1[i]);
+            y2 = Scale(y2, r2[i]);
+            y3 = Scale(y3, r3[i]);
+          }
+          v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
+        }
+        for (; j < j1; ++j) {
+          const double* row = lu + j * n;
+          double y = v[j];
+          for (std::size_t i = i1; i-- > i0;) {
+            part[i - i0] = Gather(part[i - i0], y, row[i]);
+            y = Scale(y, row[i]);
+          }
+          v[j] = y;
+        }
+      }
+      team.Sync();
+      if (member == 0) {
+        for (std::size_t i = i1; i-- > i0;) {
+          double s = 0.0;
+          for (std::size_t chunk = 0; chunk < chunks; ++chunk) s += parts[chunk * kBlock + i - i0];
+          for (std::size_t j = i + 1; j < i1; ++j) {
+            s = Gather(s, v[j], lu[j * n + i]);
+            v[j] = Scale(v[j], lu[j * n + i]);
+          }
+          v[i] -= s / lu[i * n + i];
+        }
+      }
+      team.Sync();
+      i1 = i0;
+    }
+  });
+  for (std::size_t i = n > 0 ? n - 1 : 0; i-- > 0;)
+    if (f.exchanges[i] != static_cast<std::int32_t>(i)) std::swap(v[i], v[f.exchanges[i]]);
+}
+
+double EstimateOneNorm(int size, const std::function<void(double*)>& apply,
+                       const std::function<void(double*)>& applyTransposed) {
+  if (size <= 0) return 0.0;
+  const std::size_t n = static_cast<std::size_t>(size);
+  std::vector<double> x(n, 1.0 / static_cast<double>(n));
+  apply(x.data());
+  double estimate = SumOfMagnitudes(x);
+  if (n == 1) return estimate;
+
+  // Climb: the sign vector of B x points B^T at the column of B that is
+  // likely the largest; stop when the signs repeat, the estimate stops
+  // growing, or the pointed column stays the same.
+  std::vector<double> signs(n);
+  for (std::size_t i = 0; i < n; ++i) signs[i] = Sign(x[i]);
+  x = signs;
+  applyTransposed(x.data());
+  std::size_t column = LargestAt(x);
+  for (int products = 2;; ++products) {
+    std::fill(x.begin(), x.end(), 0.0);
+    x[column] = 1.0;
+    apply(x.data());
+    const double previous = estimate;
+    const double candidate = SumOfMagnitudes(x);
+    // Each ||B e_j||_1 is a lower bound, so the best seen is kept.
+    if (candidate > estimate) estimate = candidate;
+    bool repeated = true;
+    for (std::size_t i = 0; i < n && repeated; ++i) repeated = Sign(x[i]) == signs[i];
+    if (repeated || candidate <= previous) break;
+    for (std::size_t i = 0; i < n; ++i) signs[i] = Sign(x[i]);
+    x = signs;
+    applyTransposed(x.data());
+    const std::size_t last = column;
+    column = LargestAt(x);
+    if (x[last] == std::fabs(x[column]) || products >= 5) break;
+  }
+
+  // Higham's extra vector, of alternating signs and growing size, catches the
+  // matrices whose climb ends early on a poor column.
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = (i % 2 == 0 ? 1.0 : -1.0) * (1.0 + static_cast<double>(i) / static_cast<double>(n - 1));
+  apply(x.data());
+  const double alternative = 2.0 * SumOfMagnitudes(x) / (3.0 * static_cast<double>(n));
+  return alternative > estimate ? alternative : estimate;
+}
+
+double EstimateInverseOneNorm(const Factors& f, int threads) {
+  return EstimateOneNorm(
+      f.n, [&](double* v) { SolveWithFactors(f, v, threads); },
+      [&](double* v) { SolveTransposedWithFactors(f, v, threads); });
+}
+
+}  // namespace solve
