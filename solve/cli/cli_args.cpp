@@ -50,6 +50,13 @@ CliArgs ParseCliArgs(const std::vector<std::string>& args) {
       result.progress = true;
     } else if (options && arg == "--timings") {
       result.timings = true;
+    } else if (options && arg == "--report") {
+      result.report = CliArgs::Report::kText;
+    } else if (options && arg.rfind("--report=", 0) == 0) {
+      if (arg != "--report=json") {
+        return UsageError("the report format \"" + arg.substr(9) + "\" is not json");
+      }
+      result.report = CliArgs::Report::kJson;
     } else if (options && (arg == "--threads" || arg.rfind("--threads=", 0) == 0)) {
       const bool joined = arg != "--threads";
       if (!joined && i + 1 == args.size()) return UsageError("--threads needs a number");
@@ -100,11 +107,23 @@ std::string CliUsage() {
          "                than about a second; when standard error is not a\n"
          "                terminal, write one line as each stage begins instead\n"
          "  --timings     print the time of each phase on standard error\n"
+         "  --report      after the discrepancy, print every figure of the\n"
+         "                verdict as name: value lines: n, discrepancy,\n"
+         "                backward_error, condition_estimate, digits, verdict\n"
+         "  --report=json the same figures as one JSON object (inf and nan as null)\n"
          "  --version     print the version\n"
          "  -h, --help  print this text\n"
          "\n"
+         "Every run ends with a verdict on the answer: singular (a zero pivot with\n"
+         "no row to exchange, or unknowns that are not finite), unstable (the\n"
+         "backward error |b - A x| / (|A| |x| + |b|) is far above the machine\n"
+         "precision), ill-conditioned (fewer than 6 correct digits to expect, from\n"
+         "a 1-norm condition estimate) or fine. Any verdict but fine prints one\n"
+         "warning: line with the figures on standard error.\n"
+         "\n"
          "Exit status: 0 on success, 1 when the run fails (the reason goes to\n"
-         "standard error), 2 on bad usage.\n";
+         "standard error), 2 on bad usage, 3 when the system is singular (the\n"
+         "solution file is still written, as the run produced it).\n";
 }
 
 std::string CliVersion() {

@@ -5,8 +5,9 @@
 //   // columnFile "s.dat", solutionFile "solution.dat"
 //
 // What is left out takes the dialog's defaults. Arguments that begin with
-// "--" are options ("--help", "--threads N", "--progress", "--timings"; "--"
-// ends the options); "-h" is help too, "--version" prints the version.
+// "--" are options ("--help", "--threads N", "--progress", "--timings",
+// "--report", "--report=json"; "--" ends the options); "-h" is help too,
+// "--version" prints the version.
 #pragma once
 
 #include <string>
@@ -28,7 +29,11 @@ struct CliArgs {
   int threads = 0;        // --threads N; 0: every hardware thread
   bool progress = false;  // --progress: a bar on standard error
   bool timings = false;   // --timings: the time of each phase on standard error
-  std::string error;      // for kUsageError: what is wrong, for the user
+  // --report: every figure of the verdict as name: value lines after the
+  // discrepancy line; --report=json: one JSON object instead.
+  enum class Report { kNone, kText, kJson };
+  Report report = Report::kNone;
+  std::string error;  // for kUsageError: what is wrong, for the user
 };
 
 // `args` excludes the program name.

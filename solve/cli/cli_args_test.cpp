@@ -140,5 +140,27 @@ TEST(ParseCliArgsTest, ThreadsAndProgressOptions) {
   }
 }
 
+TEST(ParseCliArgsTest, ReportOption) {
+  using Report = CliArgs::Report;
+  const struct {
+    std::vector<std::string> args;
+    Report report;
+    const char* error;
+  } cases[] = {
+      {{"2"}, Report::kNone, ""},
+      {{"--report", "2"}, Report::kText, ""},
+      {{"2", "--report=json"}, Report::kJson, ""},
+      {{"--report=xml"}, Report::kNone, "the report format \"xml\" is not json"},
+      {{"--report="}, Report::kNone, "the report format \"\" is not json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const CliArgs args = ParseCliArgs(c.args);
+    EXPECT_EQ(args.error, c.error);
+    EXPECT_EQ(args.action, *c.error ? Action::kUsageError : Action::kRun);
+    EXPECT_EQ(args.report, c.report);
+  }
+}
+
 }  // namespace
 }  // namespace solve

@@ -1,8 +1,11 @@
 #include "solve/cli/cli_main.h"
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "solve/cli/cli_args.h"
 #include "solve/cli/progress_bar.h"
@@ -32,6 +35,16 @@ std::string TimingsLine(const RunTimings& t) {
 // these names so that a pipe is read like any other non-seekable file.
 std::string InputName(const std::string& arg) {
   return arg == kStandardStream ? "/dev/stdin" : arg;
+}
+
+// The shortest text that reads back as the same value; JSON has no inf or
+// NaN, so those are null.
+template <typename T>
+std::string JsonNumber(T value) {
+  if (!std::isfinite(value)) return "null";
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, ec == std::errc() ? end : text);
 }
 
 }  // namespace
@@ -96,13 +109,29 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return 1;
   }
   if (parsed.timings) err << TimingsLine(outcome.timings);
-  // With the solution on standard output, the discrepancy stays out of it.
-  if (toOut) {
-    err << "discrepancy: " << FormatDiscrepancy(outcome.discrepancy) << "\n";
-  } else {
-    out << FormatDiscrepancy(outcome.discrepancy) << "\n";
+  // With the solution on standard output, the discrepancy and the report
+  // stay out of it.
+  std::ostream& figures = toOut ? err : out;
+  if (toOut) figures << "discrepancy: ";
+  figures << FormatDiscrepancy(outcome.discrepancy) << "\n";
+  const Accuracy& acc = outcome.accuracy;
+  if (parsed.report == CliArgs::Report::kText) {
+    figures << "n: " << parsed.dimension << "\n"
+            << "discrepancy: " << FormatDiscrepancy(outcome.discrepancy) << "\n"
+            << "backward_error: " << FigureText(acc.backwardError) << "\n"
+            << "condition_estimate: " << FigureText(acc.conditionEstimate) << "\n"
+            << "digits: " << acc.digits << "\n"
+            << "verdict: " << VerdictName(acc.verdict) << "\n";
+  } else if (parsed.report == CliArgs::Report::kJson) {
+    figures << "{\"n\": " << parsed.dimension
+            << ", \"discrepancy\": " << JsonNumber(outcome.discrepancy)
+            << ", \"backward_error\": " << JsonNumber(acc.backwardError)
+            << ", \"condition_estimate\": " << JsonNumber(acc.conditionEstimate)
+            << ", \"digits\": " << acc.digits << ", \"verdict\": \"" << VerdictName(acc.verdict)
+            << "\"}\n";
   }
-  return 0;
+  if (acc.verdict != Verdict::kFine) err << "solve-cli: warning: " << VerdictMessage(acc) << "\n";
+  return acc.verdict == Verdict::kSingular ? 3 : 0;
 }
 
 }  // namespace solve

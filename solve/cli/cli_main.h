@@ -3,7 +3,8 @@
 //   std::ostringstream out, err;
 //   int status = solve::RunCli({"2", "m.dat", "s.dat", "x.dat"}, out, err);
 //   // status 0 and out "0\n" on success; 1 with the reason in err when the
-//   // run fails; 2 with the problem in err on bad usage.
+//   // run fails; 2 with the problem in err on bad usage; 3 when the system
+//   // is singular (the solution is written, and a warning line goes to err).
 #pragma once
 
 #include <ostream>

@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -226,6 +229,115 @@ TEST(SolveCliTest, TimingsGiveEachPhaseOnOneLine) {
     for (std::size_t phase = 1; phase < m.size(); ++phase)
       EXPECT_GE(std::stod(m[phase].str()), 0.0) << phase;
     EXPECT_EQ(dir.Read("x.dat"), "1\r\n0.999999999999997\r\n1\r\n");
+  }
+}
+
+std::string Hilbert(int n) {
+  std::string text;
+  char number[32];
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      std::snprintf(number, sizeof number, "%.17g ", 1.0 / (i + j + 1));
+      text += number;
+    }
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// The verdict of a run: the warning line, the exit status, and the figures
+// of --report and --report=json, read back as a program would.
+TEST(SolveCliTest, VerdictWarningReportAndExitStatus) {
+  const struct {
+    const char* name;
+    int n;
+    std::string matrix, column;
+    int status;
+    const char* verdict;
+    const char* warning;  // start of the one line on standard error; "" for none
+  } cases[] = {
+      {"fine", 3, "1 2 3\n4 5 6\n7 8 10\n", "6 15 25\n", 0, "fine", ""},
+      {"singular: written all the same, exit 3", 2, "1 2 2 4", "3 6", 3, "singular",
+       "solve-cli: warning: the system is singular: "},
+      {"tiny pivot never exchanged", 2, "1e-20 1 1 1", "1 2", 0, "unstable",
+       "solve-cli: warning: the elimination was unstable: backward error 0.25, "},
+      {"Hilbert 10", 10, Hilbert(10), "1 1 1 1 1 1 1 1 1 1", 0, "ill-conditioned",
+       "solve-cli: warning: the system is ill-conditioned: condition estimate "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestTempDir dir;
+    dir.Write("m.dat", c.matrix);
+    dir.Write("s.dat", c.column);
+    const std::string n = std::to_string(c.n);
+
+    const Result plain = RunBinary(dir, {n});
+    EXPECT_EQ(plain.status, c.status);
+    EXPECT_EQ(Lines(plain.out).size(), 1u) << plain.out;
+    const std::vector<std::string> err = Lines(plain.err);
+    if (*c.warning) {
+      ASSERT_EQ(err.size(), 1u) << plain.err;
+      EXPECT_EQ(err[0].rfind(c.warning, 0), 0u) << err[0];
+    } else {
+      EXPECT_EQ(plain.err, "");
+    }
+    EXPECT_EQ(Lines(dir.Read("solution.dat")).size(), static_cast<std::size_t>(c.n));
+
+    const Result text = RunBinary(dir, {"--report", n});
+    EXPECT_EQ(text.status, c.status);
+    EXPECT_EQ(text.err, plain.err);
+    const std::vector<std::string> lines = Lines(text.out);
+    ASSERT_EQ(lines.size(), 7u) << text.out;
+    EXPECT_EQ(lines[0], Lines(plain.out)[0]);
+    const char* names[] = {"n",      "discrepancy", "backward_error", "condition_estimate",
+                           "digits", "verdict"};
+    std::map<std::string, std::string> figures;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      const std::size_t colon = lines[i].find(": ");
+      ASSERT_NE(colon, std::string::npos) << lines[i];
+      EXPECT_EQ(lines[i].substr(0, colon), names[i - 1]);
+      figures[lines[i].substr(0, colon)] = lines[i].substr(colon + 2);
+    }
+    EXPECT_EQ(figures["n"], n);
+    EXPECT_EQ(figures["discrepancy"], lines[0]);
+    EXPECT_EQ(figures["verdict"], c.verdict);
+
+    const Result json = RunBinary(dir, {n, "--report=json"});
+    EXPECT_EQ(json.status, c.status);
+    const std::vector<std::string> jsonLines = Lines(json.out);
+    ASSERT_EQ(jsonLines.size(), 2u) << json.out;
+    QJsonParseError parseError;
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray::fromStdString(jsonLines[1]), &parseError);
+    ASSERT_EQ(parseError.error, QJsonParseError::NoError) << jsonLines[1];
+    const QJsonObject o = doc.object();
+    EXPECT_EQ(o.keys().size(), 6);
+    EXPECT_EQ(o["n"].toInt(), c.n);
+    EXPECT_EQ(o["verdict"].toString().toStdString(), c.verdict);
+    EXPECT_EQ(o["digits"].toInt(-1), std::stoi(figures["digits"]));
+    if (std::string(c.verdict) == "singular") {
+      EXPECT_TRUE(o["condition_estimate"].isNull());
+      EXPECT_EQ(o["digits"].toInt(-1), 0);
+    } else {
+      // The text report rounds to 3 digits; JSON keeps every digit.
+      EXPECT_NEAR(o["backward_error"].toDouble(), std::stod(figures["backward_error"]),
+                  o["backward_error"].toDouble() * 0.01);
+      EXPECT_NEAR(o["condition_estimate"].toDouble(), std::stod(figures["condition_estimate"]),
+                  o["condition_estimate"].toDouble() * 0.01);
+      // The discrepancy line has 6 digits, JSON the float's shortest text.
+      EXPECT_NEAR(o["discrepancy"].toDouble(), std::stod(lines[0]),
+                  o["discrepancy"].toDouble() * 1e-5);
+    }
+    if (std::string(c.verdict) == "fine") {
+      EXPECT_LT(o["backward_error"].toDouble(), 1e-15);
+      EXPECT_GE(o["digits"].toInt(), 6);
+    }
   }
 }
 

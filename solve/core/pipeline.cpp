@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "solve/core/kernel/dense_matrix.h"
 #include "solve/core/kernel/dense_vector.h"
@@ -65,14 +66,16 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   };
   solveOptions.eliminated = [&] { lap(timings.eliminate); };
   if (options.clock) mark = options.clock();
-  const std::optional<DenseVector> solved = SolveSystem(a, b, solveOptions);
+  std::optional<FactoredSolution> solved = SolveSystemKeepingFactors(a, b, solveOptions);
   if (!solved) return Cancelled();
   lap(timings.backSubstitute);
-  const DenseVector& x = *solved;
   // Measured against the system as read, not the eliminated copies.
-  const float discrepancy =
-      static_cast<float>(SquaredNorm(Subtract(Multiply(a, x, options.threads), b)));
+  const DenseVector residual = Subtract(Multiply(a, solved->x, options.threads), b);
+  const float discrepancy = static_cast<float>(SquaredNorm(residual));
   lap(timings.residual);
+  const Accuracy accuracy = AssessSolution(a, b, *solved, residual, options.threads);
+  const DenseVector x = std::move(solved->x);
+  solved.reset();  // the factors are done with
   if (!report(Stage::kEliminating, 1.0)) return Cancelled();
 
   if (!report(Stage::kWriting, 0.0)) return Cancelled();
@@ -87,7 +90,7 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   lap(timings.write);
   report(Stage::kWriting, 1.0);
 
-  return {Status::Ok(), discrepancy, timings};
+  return {Status::Ok(), discrepancy, timings, accuracy};
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 //   solve::RunOutcome r = solve::RunPipeline(3, "m.dat", "s.dat", "solution.dat");
 //   if (!r.status.ok) std::cerr << r.status.message << '\n';
 //   else std::printf("%s\n", solve::FormatDiscrepancy(r.discrepancy).c_str());
+//   if (r.status.ok && r.accuracy.verdict != solve::Verdict::kFine)
+//     std::cerr << solve::VerdictMessage(r.accuracy) << '\n';
 //
 // Errors come back as a Status with a text meant for the user, and a run
 // stopped through `progress` as a cancelled Status; allocation failure is the
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "solve/core/base/status.h"
+#include "solve/core/kernel/accuracy.h"
 #include "solve/core/numbers/number_format.h"
 
 namespace solve {
@@ -62,6 +65,9 @@ struct RunOutcome {
   Status status;             // an error names the file and the problem
   float discrepancy = 0.0f;  // meaningful when status.ok
   RunTimings timings = {};   // the phases that ran
+  // Whether x can be trusted, with the figures behind it; meaningful when
+  // status.ok. A singular system is still a run that succeeded.
+  Accuracy accuracy;
 };
 
 // n must be 0 to kMaxDimension; any other n fails at once. The solution

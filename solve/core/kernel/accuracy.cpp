@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 #include "solve/core/base/thread_team.h"
@@ -49,6 +50,36 @@ std::string_view VerdictName(Verdict verdict) {
       return "singular";
   }
   return "fine";
+}
+
+std::string FigureText(double value) {
+  if (value != value) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", value);
+  return text;
+}
+
+std::string VerdictMessage(const Accuracy& acc) {
+  const std::string eta = FigureText(acc.backwardError);
+  const std::string condition = FigureText(acc.conditionEstimate);
+  const std::string digits = std::to_string(acc.digits);
+  switch (acc.verdict) {
+    case Verdict::kFine:
+      return "";
+    case Verdict::kSingular:
+      return "the system is singular: a zero pivot with no row to exchange, or unknowns that "
+             "are not finite (backward error " +
+             eta + ", condition estimate " + condition + ")";
+    case Verdict::kUnstable:
+      return "the elimination was unstable: backward error " + eta +
+             ", far above the machine precision (condition estimate " + condition + ", about " +
+             digits + " correct digits to expect)";
+    case Verdict::kIllConditioned:
+      return "the system is ill-conditioned: condition estimate " + condition + ", about " +
+             digits + " correct digits to expect (backward error " + eta + ")";
+  }
+  return "";
 }
 
 Accuracy Judge(bool singular, double backwardError, double conditionEstimate) {

@@ -12,6 +12,7 @@
 // error to expect in x.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "solve/core/kernel/dense_matrix.h"
@@ -56,6 +57,15 @@ Accuracy Judge(bool singular, double backwardError, double conditionEstimate);
 // turned into reciprocals (InvertDivisors).
 Accuracy AssessSolution(const DenseMatrix& a, const DenseVector& b, FactoredSolution& solved,
                         const DenseVector& residual, int threads = 0);
+
+// One line for the user when the verdict is not fine ("" when it is): what
+// is wrong and the figures, e.g. "the system is ill-conditioned: condition
+// estimate 3.54e+13, about 2 correct digits to expect (backward error
+// 1.2e-17)".
+std::string VerdictMessage(const Accuracy& accuracy);
+
+// A figure as the messages show it: 3 significant digits, "inf", "nan".
+std::string FigureText(double value);
 
 struct MatrixNorms {
   double one = 0.0;       // the largest column sum of |a(i, j)|

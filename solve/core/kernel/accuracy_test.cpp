@@ -97,8 +97,8 @@ TEST(SolveWithFactorsTest, SolvesWithAAndItsTransposeAtAnyThreadCount) {
     int n;
     bool exchanges;
   } cases[] = {
-      {"small, no exchange", 7, false},     {"small, exchanges and skipped rows", 9, true},
-      {"blocks, no exchange", 300, false},  {"blocks, exchanges and skipped rows", 301, true},
+      {"small, no exchange", 7, false},    {"small, exchanges and skipped rows", 9, true},
+      {"blocks, no exchange", 300, false}, {"blocks, exchanges and skipped rows", 301, true},
       {"shared among threads", 700, true},
   };
   for (const auto& c : cases) {
