@@ -4,11 +4,13 @@
 # drawn in are added by hand, since no binary links them.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velna-and-solve)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "${PROJECT_MAINTAINER}")
 set(CPACK_PACKAGE_CONTACT "${PROJECT_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# CPack puts the summary first and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "${PROJECT_DESCRIPTION}\n Velna Elimination, a workbench: type a square system [A][X]=[B] cell by\n cell and solve it by elimination with partial pivoting; workspace files\n (.vln) keep a system.\n .\n Solve, a dialog, and solve-cli, its command-line twin: read an n x n matrix\n and a column of n numbers from files, write the solution and report the\n squared residual.")
+  "Velna Elimination, a workbench: type a square system [A][X]=[B] cell by cell\nand solve it by elimination with partial pivoting; workspace files (.vln)\nkeep a system.\n\nSolve, a dialog, and solve-cli, its command-line twin: read an n x n matrix\nand a column of n numbers from files, write the solution and report the\nsquared residual.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
