@@ -101,6 +101,16 @@ for program in velna-elimination solve solve-cli; do
   [[ $? -eq 0 && $out == "$program $version" ]] || fail "$program --version: $out"
 done
 
+# A bad argument is a usage error, status 2, with the program's name.
+mkdir -m 700 "$root/runtime"
+for program in velna-elimination solve; do
+  timeout 20 env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$root/runtime" \
+    "$usr/bin/$program" --bogus >"$root/out" 2>"$root/err"
+  status=$?
+  [[ $status -eq 2 && ! -s $root/out && $(head -1 "$root/err") == "$program: unknown option --bogus" ]] ||
+    fail "$program --bogus: status $status, output: $(cat "$root/out" "$root/err")"
+done
+
 line="cannot open a display: set DISPLAY, or use solve-cli"
 for program in velna-elimination solve; do
   out=$(timeout 20 "$usr/bin/$program" --help 2>&1)
