@@ -49,9 +49,14 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   maker->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   maker->setAlignment(Qt::AlignCenter);
   maker->setWordWrap(false);
-  NarrowToFit(maker);
+  NarrowToFit({maker});
 
   ok->setFocus(Qt::OtherFocusReason);
+}
+
+void AboutDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  ShowFocusMark(this);
 }
 
 AboutDialog::~AboutDialog() = default;

@@ -12,6 +12,9 @@ class AboutDialog : public QDialog {
  public:
   explicit AboutDialog(QWidget* parent = nullptr);
   ~AboutDialog() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace solve

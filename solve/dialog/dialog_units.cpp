@@ -38,14 +38,24 @@ QFont DialogFont() {
   return font;
 }
 
-void NarrowToFit(QLabel* label) {
-  QFont font = label->font();
-  const int room = label->contentsRect().width() - 1;
-  for (int stretch = 100; stretch >= 75; stretch -= 5) {
+void NarrowToFit(std::initializer_list<QLabel*> labels) {
+  const auto fits = [](const QLabel* label, int stretch) {
+    QFont font = label->font();
     font.setStretch(stretch);
-    if (QFontMetrics(font).horizontalAdvance(label->text()) < room) break;
+    return QFontMetrics(font).horizontalAdvance(label->text()) < label->contentsRect().width() - 1;
+  };
+  int stretch = 100;
+  for (const QLabel* label : labels)
+    while (stretch > 75 && !fits(label, stretch)) stretch -= 5;
+  for (QLabel* label : labels) {
+    QFont font = label->font();
+    font.setStretch(stretch);
+    label->setFont(font);
   }
-  label->setFont(font);
+}
+
+void ShowFocusMark(QWidget* dialog) {
+  dialog->setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 }  // namespace solve

@@ -5,7 +5,10 @@
 #include <QFont>
 #include <QRect>
 
+#include <initializer_list>
+
 class QLabel;
+class QWidget;
 
 namespace solve {
 
@@ -29,8 +32,14 @@ class DialogUnits {
 QFont DialogFont();
 
 // The stand-in fonts set some one-line labels wider than the font they were
-// laid out for; this narrows the label's glyphs (down to 75 %) rather than
-// let its text be clipped.
-void NarrowToFit(QLabel* label);
+// laid out for; this narrows the labels' glyphs (down to 75 %) rather than
+// let a text be clipped. All the labels get the one scale that fits the
+// widest of them, so the texts of a dialog look alike.
+void NarrowToFit(std::initializer_list<QLabel*> labels);
+
+// Lets the style draw its focus mark in `dialog`; call it as the dialog shows.
+// Qt clears the keyboard cue whenever a window is shown and would mark the
+// focus only after the first Tab, so nobody could see what Enter presses.
+void ShowFocusMark(QWidget* dialog);
 
 }  // namespace solve

@@ -15,6 +15,7 @@
 
 #include "solve/dialog/about_dialog.h"
 #include "solve/dialog/data_exchange.h"
+#include "solve/dialog/dialog_units.h"
 #include "solve/dialog/modal_ui.h"
 #include "solve/dialog/run_progress.h"
 
@@ -75,6 +76,11 @@ void SolveDialog::OnInitDialog() {
   // The window manager draws the minimized and task-bar pictures from this.
   setWindowIcon(m_hIcon);
   close_->setFocus(Qt::OtherFocusReason);
+}
+
+void SolveDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  ShowFocusMark(this);
 }
 
 void SolveDialog::keyPressEvent(QKeyEvent* event) {

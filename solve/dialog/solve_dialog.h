@@ -44,6 +44,7 @@ class SolveDialog : public QDialog {
   void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 

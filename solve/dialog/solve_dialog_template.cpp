@@ -28,13 +28,13 @@ QPushButton* AddButton(QWidget* parent, const DialogUnits& du, const QString& te
   return button;
 }
 
-void AddLabel(QWidget* parent, const DialogUnits& du, const QString& text, int y) {
+QLabel* AddLabel(QWidget* parent, const DialogUnits& du, const QString& text, int y) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setGeometry(du.Rect(5, y, 45, 15));
-  NarrowToFit(label);
+  return label;
 }
 
 QLineEdit* AddEdit(QWidget* parent, const DialogUnits& du, const char* name, int y) {
@@ -61,17 +61,18 @@ void SolveDialog::BuildControls() {
   setFixedSize(du.X(125), du.Y(140));
 
   close_ = AddButton(this, du, QStringLiteral("Close"), "close", {85, 120, 35, 15});
-  AddLabel(this, du, QStringLiteral("  Dimension:"), 10);
-  AddLabel(this, du, QStringLiteral("  Colomn FILE:"), 50);
-  AddLabel(this, du, QStringLiteral("  Solution FILE:"), 70);
+  QLabel* dimensionLabel = AddLabel(this, du, QStringLiteral("  Dimension:"), 10);
+  QLabel* columnLabel = AddLabel(this, du, QStringLiteral("  Colomn FILE:"), 50);
+  QLabel* solutionLabel = AddLabel(this, du, QStringLiteral("  Solution FILE:"), 70);
   runButton_ = AddButton(this, du, QStringLiteral("Run"), "run", {5, 120, 35, 15});
-  AddLabel(this, du, QStringLiteral("  discrepancy:"), 90);
+  QLabel* discrepancyLabel = AddLabel(this, du, QStringLiteral("  discrepancy:"), 90);
   AddFrame(this, du, {0, 0, 125, 110});
   matrixFile_ = AddEdit(this, du, "matrixFile", 30);
   columnFile_ = AddEdit(this, du, "columnFile", 50);
   solutionFile_ = AddEdit(this, du, "solutionFile", 70);
   discrepancy_ = AddEdit(this, du, "discrepancy", 90);
-  AddLabel(this, du, QStringLiteral("  Matrix FILE:"), 30);
+  QLabel* matrixLabel = AddLabel(this, du, QStringLiteral("  Matrix FILE:"), 30);
+  NarrowToFit({dimensionLabel, columnLabel, solutionLabel, discrepancyLabel, matrixLabel});
   dimension_ = AddEdit(this, du, "dimension", 10);
   about_ = AddButton(this, du, QStringLiteral("About"), "about", {45, 120, 35, 15});
   AddFrame(this, du, {0, 110, 125, 30});

@@ -1,10 +1,13 @@
 // The Solve dialog driven as a user would, apart from its runs: the start
 // state, validation on Run, the keyboard paths, the About box and the
 // context menu.
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 
+#include "solve/dialog/dialog_units.h"
 #include "solve/dialog/testing/dialog_fixture.h"
 
 using namespace solve;
@@ -24,6 +27,9 @@ class SolveDialogTest : public DialogFixture {
   void enterOnButtonAndEscape();
   void about_data();
   void about();
+  void focusMarkShowsAtStart();
+  void labelsShareOneScale();
+  void narrowToFitGivesEveryLabelTheWidestOnesScale();
 };
 
 void SolveDialogTest::startState() {
@@ -175,6 +181,49 @@ void SolveDialogTest::about() {
   QVERIFY(ui_.dialogs[0].labels[0].contains("Version 1.0"));
   QVERIFY(dialog.isVisible());
   QCOMPARE(runs_, 0);
+}
+
+void SolveDialogTest::focusMarkShowsAtStart() {
+  SolveDialog& dialog = Open();
+  QPushButton* close = Button("close");
+  QVERIFY(close->hasFocus());
+  const QImage focused = close->grab().toImage();
+  Button("run")->setFocus(Qt::OtherFocusReason);
+  // The style draws its focus mark only where the keyboard focus is shown.
+  QVERIFY(close->grab().toImage() != focused);
+  Q_UNUSED(dialog);
+}
+
+void SolveDialogTest::labelsShareOneScale() {
+  SolveDialog& dialog = Open();
+  const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+  QCOMPARE(labels.size(), 5);
+  for (QLabel* label : labels) {
+    QCOMPARE(label->font().stretch(), labels.front()->font().stretch());
+    const int room = label->contentsRect().width();
+    QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) < room,
+             qPrintable(label->text()));
+  }
+}
+
+void SolveDialogTest::narrowToFitGivesEveryLabelTheWidestOnesScale() {
+  // Three texts in one narrow room: the longest needs the most narrowing.
+  QWidget parent;
+  QFont font = QApplication::font();
+  font.setPixelSize(12);
+  QList<QLabel*> labels;
+  for (const char* text : {"ab", "abcdefgh", "abcd"}) {
+    auto* label = new QLabel(text, &parent);
+    label->setFont(font);
+    labels.push_back(label);
+  }
+  const int room = QFontMetrics(font).horizontalAdvance("abcdefgh") * 9 / 10;
+  for (QLabel* label : labels) label->setGeometry(0, 0, room, 20);
+  NarrowToFit({labels[0], labels[1], labels[2]});
+  const int stretch = labels[1]->font().stretch();
+  QVERIFY(stretch < 100 && stretch >= 75);
+  for (QLabel* label : labels) QCOMPARE(label->font().stretch(), stretch);
+  QVERIFY(QFontMetrics(labels[1]->font()).horizontalAdvance("abcdefgh") < room - 1);
 }
 
 QTEST_MAIN(SolveDialogTest)
