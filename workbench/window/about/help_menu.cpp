@@ -27,7 +27,12 @@ void HelpMenu::mnuAbout_Click() {
     splash->setEnabled(true);
     splash->Progress()->hide();
   }
-  // A banner already open keeps its place in the text.
+  // A banner already open keeps its place in the text. One that was closed
+  // is only waiting to be deleted: the next About starts a fresh banner.
+  if (scroll_ && scroll_->isHidden()) {
+    scroll_->deleteLater();
+    scroll_ = nullptr;
+  }
   if (!scroll_) scroll_ = new Scroll(bannerMessage_, ticker_());
   scroll_->show();
   scroll_->raise();

@@ -1,13 +1,13 @@
 // Help: the labels of the worked example at their places, in twips.
 #include "workbench/window/about/help_window.h"
 
-#include <QtGui/QCloseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 #include "workbench/window/platform/design_fonts.h"
+#include "workbench/window/platform/platform_layer.h"
 #include "workbench/window/platform/twips.h"
 
 namespace velna::ui {
@@ -45,7 +45,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const Q
 }  // namespace
 
 Help::Help(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+    : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                               Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       mainWindow_(mainWindow) {
   setObjectName("Help");
@@ -82,7 +82,9 @@ Help::Help(QWidget* mainWindow)
   OKButton = new QPushButton("OK", this);
   OKButton->setObjectName("OKButton");
   OKButton->setGeometry(TwipsRect(2040, 4080, 1215, 375));
+  OKButton->setDefault(true);
   connect(OKButton, &QPushButton::clicked, this, &Help::OKButton_Click);
+  ShowFocusMarks(this);
 }
 
 void Help::OKButton_Click() {
@@ -90,10 +92,9 @@ void Help::OKButton_Click() {
   if (mainWindow_ != nullptr) mainWindow_->show();
 }
 
-void Help::closeEvent(QCloseEvent* event) {
-  // Show the main window before this one goes, so the program keeps a window.
-  if (mainWindow_ != nullptr) mainWindow_->show();
-  QWidget::closeEvent(event);
+void Help::reject() {
+  // The close box comes here too; the main window shows before Help goes.
+  OKButton_Click();
 }
 
 }  // namespace velna::ui

@@ -1,17 +1,17 @@
 // The `Help` window: a worked example of two equations laid out in labels,
 // with a picture and an OK button. OK hides it and shows the main window
-// again; so does its close box, so the workbench is never left without a
-// window on screen.
+// again; so do Enter (OK is the default button), Esc and its close box, so
+// the workbench is never left without a window on screen.
 #pragma once
 
-#include <QtWidgets/QWidget>
+#include <QtWidgets/QDialog>
 
 class QLabel;
 class QPushButton;
 
 namespace velna::ui {
 
-class Help : public QWidget {
+class Help : public QDialog {
   Q_OBJECT
 
  public:
@@ -31,8 +31,8 @@ class Help : public QWidget {
 
   void OKButton_Click();
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
+  // Esc and the close box leave Help as OK does.
+  void reject() override;
 
  private:
   QWidget* mainWindow_;

@@ -2,6 +2,7 @@
 // worked example's texts, and left by OK or its close box.
 #include <QtGui/QAction>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -89,22 +90,41 @@ void HelpWindowTest::labelsCarryTheExample() {
   QVERIFY(label->wordWrap());
 }
 
+enum class Leave { Ok, CloseBox, Enter, Escape };
+
 void HelpWindowTest::leavingHelpShowsTheMainWindow_data() {
-  QTest::addColumn<bool>("closeBox");
-  QTest::newRow("OK") << false;
-  QTest::newRow("close box") << true;
+  QTest::addColumn<Leave>("how");
+  QTest::newRow("OK") << Leave::Ok;
+  QTest::newRow("close box") << Leave::CloseBox;
+  QTest::newRow("Enter") << Leave::Enter;
+  QTest::newRow("Esc") << Leave::Escape;
 }
 
 void HelpWindowTest::leavingHelpShowsTheMainWindow() {
-  QFETCH(bool, closeBox);
+  QFETCH(Leave, how);
   ExtrasBench w;
   w->mnuHow->trigger();
   Help* help = w.extras->Menu().HelpWindow();
-  if (closeBox) {
-    QVERIFY(help->close());
-  } else {
-    QCOMPARE(help->OKButton->text(), QString("OK"));
-    QTest::mouseClick(help->OKButton, Qt::LeftButton);
+  QApplication::setActiveWindow(help);
+  QVERIFY(QTest::qWaitForWindowActive(help));
+  // The keys go where the user's keys go: to the widget with the focus.
+  QWidget* focus = QApplication::focusWidget();
+  QVERIFY(focus != nullptr && focus->window() == help);
+  switch (how) {
+    case Leave::Ok:
+      QCOMPARE(help->OKButton->text(), QString("OK"));
+      QTest::mouseClick(help->OKButton, Qt::LeftButton);
+      break;
+    case Leave::CloseBox:
+      QVERIFY(help->close());
+      break;
+    case Leave::Enter:
+      QVERIFY(help->OKButton->isDefault());  // Enter presses it wherever the focus is
+      QTest::keyClick(focus, Qt::Key_Return);
+      break;
+    case Leave::Escape:
+      QTest::keyClick(focus, Qt::Key_Escape);
+      break;
   }
   QVERIFY(!help->isVisible());
   QVERIFY(w->isVisible());

@@ -6,6 +6,7 @@
 
 #include "workbench/window/about/banner_text.h"
 #include "workbench/window/platform/design_fonts.h"
+#include "workbench/window/platform/fixed_colours.h"
 #include "workbench/window/platform/twips.h"
 
 namespace velna::ui {
@@ -29,9 +30,7 @@ Scroll::Scroll(const QString& bannerMessage, std::unique_ptr<BannerTicker> ticke
   scrollingmsg_->setObjectName("Scrollingmsg");
   scrollingmsg_->setFrame(false);
   scrollingmsg_->setGeometry(TwipsRect(120, 120, 3495, 285));
-  QPalette pal = scrollingmsg_->palette();
-  pal.setColor(QPalette::Base, QColor(192, 192, 192));
-  scrollingmsg_->setPalette(pal);
+  SetFixedColours(scrollingmsg_, QPalette::Base, QColor(192, 192, 192), QPalette::Text, Qt::black);
   scrollingmsg_->setFont(SansFont(8.25));
 
   CentreOnScreen(*this);
@@ -45,6 +44,9 @@ Scroll::~Scroll() = default;
 void Scroll::Timer1_Timer() {
   RotateBanner(bannerText_);
   scrollingmsg_->setText(bannerText());
+  // setText leaves the caret at the end and the view would follow it there;
+  // the banner is read from its first character.
+  scrollingmsg_->setCursorPosition(0);
 }
 
 void Scroll::closeEvent(QCloseEvent* event) {

@@ -23,6 +23,18 @@ QString Rotated(const QString& message, int ticks) {
   return start.mid(k) + start.left(k);
 }
 
+// The part of its text the box shows: from the caret position at the left
+// edge of its text area to the one at the right edge, as the box itself maps
+// points to positions (after painting, which settles its scroll offset).
+QString VisibleText(QLineEdit* box) {
+  box->grab();
+  const QRect area = box->contentsRect();
+  const int y = area.center().y();
+  const int first = box->cursorPositionAt(QPoint(area.left(), y));
+  const int last = box->cursorPositionAt(QPoint(area.right(), y));
+  return box->text().mid(first, last - first);
+}
+
 int ScrollWindows() {
   int count = 0;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -39,6 +51,8 @@ class ScrollWindowTest : public QObject {
   void aboutShowsSplashAndBanner();
   void bannerAfterTicks_data();
   void bannerAfterTicks();
+  void bannerIsShownFromItsFirstCharacter_data();
+  void bannerIsShownFromItsFirstCharacter();
   void aboutTwiceKeepsOneBannerGoingOn();
   void closedBannerStopsAndStartsAfresh();
 };
@@ -89,6 +103,37 @@ void ScrollWindowTest::bannerAfterTicks() {
   QCOMPARE(scroll->bannerText(), Rotated(message, ticks));
   if (ticks == 1) QCOMPARE(shown, QString(29, ' ') + message + ' ');
   if (ticks == 320) QCOMPARE(shown, QString(30, ' ') + message);
+}
+
+void ScrollWindowTest::bannerIsShownFromItsFirstCharacter_data() {
+  QTest::addColumn<int>("ticks");
+  QTest::addColumn<bool>("secondAbout");  // after closing the first banner
+  QTest::newRow("tick 1") << 1 << false;
+  QTest::newRow("tick 2") << 2 << false;
+  QTest::newRow("tick 30") << 30 << false;
+  QTest::newRow("second About, tick 1") << 1 << true;
+  QTest::newRow("second About, tick 30") << 30 << true;
+}
+
+void ScrollWindowTest::bannerIsShownFromItsFirstCharacter() {
+  QFETCH(int, ticks);
+  QFETCH(bool, secondAbout);
+  ExtrasBench w;
+  w->mnuAbout->trigger();
+  if (secondAbout) {
+    w.LastTicker()->Fire(45);
+    VisibleText(w.extras->Menu().ScrollWindow()->Scrollingmsg());  // painted mid-way
+    QVERIFY(w.extras->Menu().ScrollWindow()->close());
+    w->mnuAbout->trigger();
+  }
+  w.LastTicker()->Fire(ticks);
+
+  const QString message = BannerMessageOf(ReadAuthorDetails(*w.settings));
+  const QString visible = VisibleText(w.extras->Menu().ScrollWindow()->Scrollingmsg());
+  // The message comes in from the right: blanks first, then its beginning.
+  QVERIFY2(visible.size() > 20, qPrintable(visible));
+  QCOMPARE(visible, Rotated(message, ticks).left(visible.size()));
+  if (ticks == 30) QVERIFY(visible.startsWith(message.left(10)));
 }
 
 void ScrollWindowTest::aboutTwiceKeepsOneBannerGoingOn() {

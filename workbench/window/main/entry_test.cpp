@@ -4,7 +4,9 @@
 // cell, a failure of the display files).
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
+#include <QtGui/QTextCursor>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -27,6 +29,19 @@ const QString kTwoPlaceholders = "X 1\r\nX 2\r\n";
 QString FileText(const QString& name) {
   QFile f(name);
   return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString("<missing>");
+}
+
+// The first position of the box whose caret lies outside its width, or -1
+// when every character is in sight.
+int FirstPositionOutOfSight(const QPlainTextEdit* box) {
+  QTextCursor cursor(box->document());
+  const int width = box->viewport()->width();
+  for (int p = 0; p < box->document()->characterCount(); ++p) {
+    cursor.setPosition(p);
+    const QRect caret = box->cursorRect(cursor);
+    if (caret.left() < 0 || caret.right() >= width) return p;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -389,6 +404,65 @@ class EntryTest : public QObject {
     QCOMPARE(w->txtAMatrix->text(), QString());
     for (double v : {w->Workspace().matA(1, 1), w->Workspace().matA(1, 2), w->Workspace().matB(1)})
       QCOMPARE(v, 0.0);
+  }
+
+  void optionButtonTakesAClickAnywhereInItsBox_data() {
+    QTest::addColumn<bool>("chooseA");
+    QTest::addColumn<bool>("rightEnd");
+    QTest::newRow("A, top edge, middle") << true << false;
+    QTest::newRow("A, top right corner") << true << true;
+    QTest::newRow("B, top edge, middle") << false << false;
+    QTest::newRow("B, top right corner") << false << true;
+  }
+
+  void optionButtonTakesAClickAnywhereInItsBox() {
+    QFETCH(bool, chooseA);
+    QFETCH(bool, rightEnd);
+    Workbench w;
+    QRadioButton* target = chooseA ? w->OptA : w->OptB;
+    if (chooseA) w->OptB->click();
+    const QPoint at(rightEnd ? target->width() - 1 : target->width() / 2, 0);
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    QVERIFY(target->isChecked());
+    // Its Click ran: the column controls follow the choice, the value box has the focus.
+    QCOMPARE(w->txtCurrentCol->isEnabled(), chooseA);
+    QCOMPARE(QApplication::focusWidget(), w->txtValue);
+  }
+
+  void longValuesStayInSightInTheXAndBBoxes() {
+    Workbench w;
+    w->OptB->click();
+    for (const char* v : {"-1.23E+100", "1"}) Enter(*w, v);
+    w->OptA->click();
+    for (const char* v : {"3", "0", "0", "3"}) Enter(*w, v);
+    w->cmdEvaluate->click();
+    QVERIFY(w->txtBMatrix->text().startsWith("-1.23E+100\r\n"));
+    QVERIFY(w->txtXMatrix->text().contains("3333333333"));  // 1/3 at full length
+    for (MatrixBox* box : {w->txtXMatrix, w->txtBMatrix}) {
+      QCOMPARE(FirstPositionOutOfSight(box), -1);
+      QCOMPARE(box->horizontalScrollBar()->maximum(), 0);  // nothing to scroll to either
+    }
+  }
+
+  void displayFilesGoToTheStateFolderWhenTheWorkingFolderIsReadOnly() {
+    QTemporaryDir home;
+    FixedFolders folders;
+    folders.workingFolderWritable = false;
+    folders.stateFolder = home.path() + "/state/velna";  // made when first needed
+    Workbench w(&folders);
+    Enter(*w, "4");
+    Enter(*w, "5");
+
+    QCOMPARE(int(w.dialogs.messages.size()), 1);  // said once, not at every Ok
+    const ScriptedDialogs::Message& notice = w.dialogs.messages[0];
+    QVERIFY2(notice.text.contains(folders.stateFolder) && notice.text.contains(w.folder.path()),
+             qPrintable(notice.text));
+    QCOMPARE(notice.style, MB_OK | MB_ICONINFORMATION);
+    QVERIFY(w->txtAMatrix->text().startsWith("4.00E+00  5.00E+00  \r\r\n"));
+    QCOMPARE(w->txtAMatrix->text(), FileText(folders.stateFolder + "/MatrixA.txt"));
+    QCOMPARE(w->txtBMatrix->text(), FileText(folders.stateFolder + "/MatrixB.txt"));
+    QVERIFY(!QFile::exists("MatrixA.txt") && !QFile::exists("MatrixB.txt"));
+    QCOMPARE(w->txtCurrentRow->text(), QString(" 2"));  // Ok went on as usual
   }
 
   void displayFileFailureIsShownAndTheValueStays() {

@@ -1,7 +1,8 @@
 // A read-only multi-line box for the texts of A, X and B. It keeps the exact
 // text it was given (carriage returns included: the display files end the
-// rows of A with CR CR LF) and shows each line end as one line break, with no
-// wrapping, so a row of A stays on one line.
+// rows of A with CR CR LF) and shows each line end as one line break. It does
+// not wrap, so a row of A stays on one line under its horizontal scroll bar; a
+// box without that bar wraps at its width so no character is out of sight.
 #pragma once
 
 #include <QtCore/QString>

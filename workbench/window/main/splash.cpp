@@ -7,6 +7,7 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QProgressBar>
 
+#include "workbench/window/platform/fixed_colours.h"
 #include "workbench/window/platform/resources.h"
 #include "workbench/window/platform/twips.h"
 
@@ -18,9 +19,7 @@ Splash::Splash(QWidget* parent)
       art_((InitResources(), QPixmap(":/velna/splash.png"))) {
   setObjectName("Splash");
   setFixedSize(TwipsToPixels(6090), TwipsToPixels(5640));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(192, 192, 192));
-  setPalette(pal);
+  SetFixedColours(this, QPalette::Window, QColor(192, 192, 192), QPalette::WindowText, Qt::black);
   setAutoFillBackground(true);
   progress_->setObjectName("Progress");
   progress_->setGeometry(TwipsRect(405, 4995, 5250, 210));

@@ -106,8 +106,12 @@ class StartupTest : public QObject {
     for (MatrixBox* box : {w->txtAMatrix, w->txtXMatrix, w->txtBMatrix}) {
       QVERIFY(box->isReadOnly());
       QCOMPARE(box->text(), QString());
-      QCOMPARE(box->lineWrapMode(), QPlainTextEdit::NoWrap);
     }
+    // A keeps its rows on one line under its horizontal bar; X and B, which
+    // have no such bar, wrap at their width.
+    QCOMPARE(w->txtAMatrix->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(w->txtXMatrix->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(w->txtBMatrix->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(w->txtAMatrix->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(w->txtBMatrix->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(w->cmdEnterValue->isDefault());
@@ -356,6 +360,55 @@ class StartupTest : public QObject {
     const QPoint s = CentredTopLeftTwips(PixelsToTwips(screen.width()),
                                          PixelsToTwips(screen.height()), 6090, 5640);
     QCOMPARE(splash.pos(), QPoint(TwipsToPixels(s.x()), TwipsToPixels(s.y())));
+  }
+
+  void focusMarkShowsAtStart() {
+    Workbench w;
+    QCOMPARE(QApplication::focusWidget(), w->OptA);
+    const QImage focused = w->OptA->grab().toImage();
+    w->OptB->setFocus(Qt::OtherFocusReason);
+    QVERIFY(!w->OptA->hasFocus());
+    // The style draws its focus mark only where the keyboard focus is shown.
+    QVERIFY(w->OptA->grab().toImage() != focused);
+
+    // Hidden and shown again (the tray's way back), the mark is still drawn.
+    w->OptA->setFocus(Qt::OtherFocusReason);
+    w->hide();
+    w->show();
+    QApplication::setActiveWindow(w.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QVERIFY(w->OptA->hasFocus());
+    QCOMPARE(w->OptA->grab().toImage(), focused);
+  }
+
+  void splashIsMappedAgainOnceItsOwnerShows() {
+    // A window manager links a window to its owner when the window is mapped,
+    // and only to an owner that is mapped already.
+    struct ShowOrder : QObject {
+      std::vector<QString> shown;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() &&
+            static_cast<QWidget*>(o)->isWindow() && !o->objectName().isEmpty())
+          shown.push_back(o->objectName());
+        return false;
+      }
+    } order;
+    qApp->installEventFilter(&order);
+    StepClock clock;
+    ScriptedDialogs dialogs;
+    QWindow* ownerSeen = nullptr;
+    bool splashVisibleInLastWait = false;
+    Velna w({&clock, &dialogs, [&] {
+               if (w.isVisible() && w.SplashWindow()) {
+                 ownerSeen = w.SplashWindow()->windowHandle()->transientParent();
+                 splashVisibleInLastWait = w.SplashWindow()->isVisible();
+               }
+             }});
+    w.Load();
+    qApp->removeEventFilter(&order);
+    QCOMPARE(order.shown, (std::vector<QString>{"Splash", "Velna", "Splash"}));
+    QVERIFY(splashVisibleInLastWait);
+    QCOMPARE(ownerSeen, w.windowHandle());
   }
 
   void splashIsKeptAboveItsOwner() {

@@ -14,6 +14,8 @@
 
 #include "workbench/window/main/matrix_box.h"
 #include "workbench/window/main/splash.h"
+#include "workbench/window/platform/display_folder.h"
+#include "workbench/window/platform/fixed_colours.h"
 #include "workbench/window/platform/pictures.h"
 #include "workbench/window/platform/platform_layer.h"
 #include "workbench/window/platform/resources.h"
@@ -27,8 +29,10 @@ Velna::Velna(VelnaServices services, QWidget* parent) : QMainWindow(parent) {
   InitResources();
   if (!services.clock) ownClock_ = std::make_unique<SteadyClock>();
   if (!services.dialogs) ownDialogs_ = std::make_unique<QtUserDialogs>();
+  if (!services.folders) ownFolders_ = std::make_unique<SystemFolders>();
   clock_ = services.clock ? services.clock : ownClock_.get();
   dialogs_ = services.dialogs ? services.dialogs : ownDialogs_.get();
+  folders_ = services.folders ? services.folders : ownFolders_.get();
   yield_ = services.yield ? std::move(services.yield) : std::function<void()>(YieldToEventLoop);
 
   setObjectName("Velna");
@@ -40,6 +44,7 @@ Velna::Velna(VelnaServices services, QWidget* parent) : QMainWindow(parent) {
   ConnectHandlers();
   for (QWidget* w : centralWidget()->findChildren<QWidget*>())
     if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
+  ShowFocusMarks(this);
   OptA->setFocus();
 }
 
@@ -194,9 +199,7 @@ bool TypesCharacter(const QKeyEvent* k) {
 }
 
 void SetBackground(QWidget* w, const QColor& colour) {
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::Base, colour);
-  w->setPalette(pal);
+  SetFixedColours(w, QPalette::Base, colour, QPalette::Text, Qt::black);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ class QCloseEvent;
 namespace velna::ui {
 
 class Clock;
+class Folders;
 class UserDialogs;
 
 // What the window uses from outside; null members mean the real thing.
@@ -46,6 +47,7 @@ struct VelnaServices {
   Clock* clock = nullptr;          // the start-up waits (steady clock)
   UserDialogs* dialogs = nullptr;  // message boxes and file dialogs (Qt's)
   std::function<void()> yield;     // one pass of the event loop
+  Folders* folders = nullptr;      // where the display files may go (the file system)
 };
 
 enum class SaveOutcome { Saved, Cancelled, Failed };
@@ -146,13 +148,16 @@ class Velna : public QMainWindow, public VelnaControls {
   EquationWorkspace ws_;
   std::unique_ptr<Clock> ownClock_;
   std::unique_ptr<UserDialogs> ownDialogs_;
+  std::unique_ptr<Folders> ownFolders_;
   Clock* clock_;
   UserDialogs* dialogs_;
+  Folders* folders_;
   std::function<void()> yield_;
   QPointer<Splash> splash_;
   QString fileName_;      // the last path chosen in either workspace file dialog
   QString dataFileName_;  // the last path chosen for Import or Export
   bool closed_ = false;
+  bool folderNoticeShown_ = false;  // the display files' other folder is named once
 };
 
 }  // namespace velna::ui

@@ -1,6 +1,7 @@
 // Cell entry and navigation: Ok stores the value and advances the position,
 // the option buttons choose A or B, the spinners and the clamps keep the
 // position boxes in range, and the matrix boxes copy themselves on focus.
+#include <QtCore/QFile>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QLineEdit>
@@ -13,6 +14,8 @@
 #include "workbench/window/main/matrix_box.h"
 #include "workbench/window/main/text_bridge.h"
 #include "workbench/window/main/velna.h"
+#include "workbench/window/platform/display_folder.h"
+#include "workbench/window/platform/user_dialogs.h"
 
 namespace velna::ui {
 
@@ -89,7 +92,14 @@ void Velna::ResetXBox() {
 }
 
 bool Velna::OutputToTempFile() {
-  Result<DisplayTexts> r = velna::OutputToTempFile(ws_, Number(txtNumOfRow), "");
+  const DisplayFolder where = ChooseDisplayFolder(*folders_);
+  if (where.fallback && !folderNoticeShown_) {
+    folderNoticeShown_ = true;
+    dialogs_->MessageBox(this, DisplayFolderNotice(folders_->WorkingFolder(), where.path),
+                         MB_OK | MB_ICONINFORMATION, "Velna Elimination");
+  }
+  Result<DisplayTexts> r = velna::OutputToTempFile(ws_, Number(txtNumOfRow),
+                                                   QFile::encodeName(where.path).toStdString());
   if (!r.ok()) {
     ShowError(Text(r.status.message), "Error");
     return false;

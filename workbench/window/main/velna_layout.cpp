@@ -11,6 +11,7 @@
 #include "workbench/window/main/matrix_box.h"
 #include "workbench/window/main/velna_controls.h"
 #include "workbench/window/platform/design_fonts.h"
+#include "workbench/window/platform/fixed_colours.h"
 #include "workbench/window/platform/twips.h"
 
 namespace velna::ui {
@@ -53,6 +54,16 @@ class Client : public QWidget {
   }
 };
 
+// An option button answers a click anywhere in its rectangle, not only on
+// its circle and caption, so a click never focuses it without selecting it.
+class OptionButton final : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 template <typename W>
 W* Place(W* w, const char* name, double left, double top, double width, double height) {
   w->setObjectName(name);
@@ -82,9 +93,7 @@ QLineEdit* TextBox(QWidget* parent, const char* name, const char* text, const ch
                    double left, double top, double width, double height) {
   auto* t = Place(new QLineEdit(text, parent), name, left, top, width, height);
   t->setToolTip(tip);
-  QPalette pal = t->palette();
-  pal.setColor(QPalette::Base, Qt::white);
-  t->setPalette(pal);
+  SetFixedColours(t, QPalette::Base, Qt::white, QPalette::Text, Qt::black);
   return t;
 }
 
@@ -104,6 +113,8 @@ MatrixBox* MatrixText(QWidget* parent, const char* name, const char* tip, double
   b->setToolTip(tip);
   b->setHorizontalScrollBarPolicy(horizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Without a horizontal bar a long value would be cut off at the box's edge.
+  if (!horizontalBar) b->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   return b;
 }
 
@@ -113,9 +124,9 @@ QWidget* BuildControls(QWidget* parent, VelnaControls& c) {
   auto* client = new Client(parent);
   client->setObjectName("client");
   client->setFont(SansFont(8, false));
-  QPalette pal = client->palette();
-  pal.setColor(QPalette::Window, kLightGrey);
-  client->setPalette(pal);
+  // Labels and option buttons are transparent: they inherit the text colour
+  // that goes with the grey.
+  SetFixedColours(client, QPalette::Window, kLightGrey, QPalette::WindowText, Qt::black);
   client->setAutoFillBackground(true);
 
   c.Label9 = BlueLabel(client, "Label9", "VELNA ELIMINATION METHOD", 975, 150, 5505, 390);
@@ -135,10 +146,10 @@ QWidget* BuildControls(QWidget* parent, VelnaControls& c) {
   c.Label2 = BlueLabel(client, "Label2", "Number of Columns", 3300, 945, 1455, 375);
   c.txtNumOfCol = TextBox(client, "txtNumOfCol", "2",
                           "Change The Number of Columns (minimum 1 column)", 4845, 945, 735, 300);
-  c.OptA = Place(new QRadioButton("A Matix", client), "OptA", 705, 1485, 855, 375);
+  c.OptA = Place(new OptionButton("A Matix", client), "OptA", 705, 1485, 855, 375);
   c.OptA->setToolTip("Select Matrix A");
   c.OptA->setChecked(true);
-  c.OptB = Place(new QRadioButton("B Matrix", client), "OptB", 3285, 1485, 975, 375);
+  c.OptB = Place(new OptionButton("B Matrix", client), "OptB", 3285, 1485, 975, 375);
   c.OptB->setToolTip("Select Matrix B");
   for (QRadioButton* o : {c.OptA, c.OptB}) {
     QPalette p = o->palette();

@@ -28,6 +28,9 @@ void Velna::Load() {
   }
 
   show();
+  // The window manager links the splash to its owner only once the owner is
+  // mapped; until then the shown main window would stack above the splash.
+  SetWindowOwner(splash_, this);
   WaitSeconds(1, *clock_, splash_, yield_);
   UnloadSplash();
   SetMenuBitmaps();

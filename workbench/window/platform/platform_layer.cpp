@@ -41,7 +41,34 @@ void SetWindowOwner(QWidget* window, QWidget* owner) {
   if (!window || !owner) return;
   window->winId();  // both need a native window for the transient link
   owner->winId();
-  if (QWindow* handle = window->windowHandle()) handle->setTransientParent(owner->windowHandle());
+  QWindow* handle = window->windowHandle();
+  if (!handle) return;
+  handle->setTransientParent(owner->windowHandle());
+  // X keeps the owner (WM_TRANSIENT_FOR) from the moment of mapping.
+  if (window->isVisible() && owner->isVisible()) {
+    window->hide();
+    window->show();
+  }
+}
+
+namespace {
+
+class FocusCue final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show)
+      static_cast<QWidget*>(watched)->setAttribute(Qt::WA_KeyboardFocusChange);
+    return false;
+  }
+};
+
+}  // namespace
+
+void ShowFocusMarks(QWidget* window) {
+  if (window) window->installEventFilter(new FocusCue(window));
 }
 
 }  // namespace velna::ui

@@ -26,9 +26,9 @@ std::optional<QString> ScriptedDialogs::AskFileName(QWidget*, FileDialogKind kin
   return name;
 }
 
-Workbench::Workbench() : previousFolder(QDir::currentPath()) {
+Workbench::Workbench(Folders* folders) : previousFolder(QDir::currentPath()) {
   QDir::setCurrent(folder.path());
-  window = std::make_unique<Velna>(VelnaServices{&clock, &dialogs, [] {}});
+  window = std::make_unique<Velna>(VelnaServices{&clock, &dialogs, [] {}, folders});
   window->Load();
   QApplication::setActiveWindow(window.get());
   if (!QTest::qWaitForWindowActive(window.get())) qWarning("main window not active");

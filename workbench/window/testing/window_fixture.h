@@ -2,6 +2,7 @@
 // that starts the main window instantly in a temporary current folder.
 #pragma once
 
+#include <QtCore/QDir>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "workbench/window/main/velna.h"
+#include "workbench/window/platform/display_folder.h"
 #include "workbench/window/platform/user_dialogs.h"
 #include "workbench/window/platform/wait.h"
 
@@ -40,9 +42,24 @@ class ScriptedDialogs final : public UserDialogs {
   std::vector<FileRequest> fileRequests;
 };
 
+// Folders as the test sets them: whether the working folder can be written
+// is a setting, so no read-only folder is needed (root could write to it).
+class FixedFolders final : public Folders {
+ public:
+  QString WorkingFolder() override { return QDir::currentPath(); }
+  bool CanWrite(const QString& folder) override {
+    return workingFolderWritable || folder != WorkingFolder();
+  }
+  QString StateFolder() override { return stateFolder; }
+
+  bool workingFolderWritable = true;
+  QString stateFolder;
+};
+
 // A started main window, shown and active, in a fresh current folder.
 struct Workbench {
-  Workbench();
+  // `folders` null: the real file system's answers.
+  explicit Workbench(Folders* folders = nullptr);
   ~Workbench();
   Velna& operator*() { return *window; }
   Velna* operator->() { return window.get(); }
