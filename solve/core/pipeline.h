@@ -67,7 +67,7 @@ struct RunOutcome {
   RunTimings timings = {};   // the phases that ran
   // Whether x can be trusted, with the figures behind it; meaningful when
   // status.ok. A singular system is still a run that succeeded.
-  Accuracy accuracy;
+  Accuracy accuracy = {};
 };
 
 // n must be 0 to kMaxDimension; any other n fails at once. The solution

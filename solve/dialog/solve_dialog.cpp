@@ -135,6 +135,13 @@ void SolveDialog::OnRun() {
   }
   m_discrepancy = outcome.discrepancy;
   UpdateData(false);
+  // The answer is written and shown either way; the box says why not to
+  // trust it.
+  if (outcome.accuracy.verdict != Verdict::kFine) {
+    QString text = QString::fromStdString(VerdictMessage(outcome.accuracy)) + ".";
+    text[0] = text[0].toUpper();
+    ui_.Alert(this, text);
+  }
 }
 
 void SolveDialog::OnAbout() {

@@ -1,5 +1,6 @@
 // The Solve dialog: five fields, Run, About and Close. Run takes the fields
-// into the members, runs the pipeline and shows the discrepancy.
+// into the members, runs the pipeline and shows the discrepancy, then warns
+// in a message box when the answer is singular, unstable or ill-conditioned.
 #pragma once
 
 #include <chrono>

@@ -25,6 +25,8 @@ class SolveDialogRunTest : public DialogFixture {
   void threadsThatCannotStart();
   void progressAndCancel();
   void realRunShowsProgress();
+  void verdictWarning_data();
+  void verdictWarning();
 };
 
 void SolveDialogRunTest::goodRun() {
@@ -198,4 +200,51 @@ void SolveDialogRunTest::realRunShowsProgress() {
 }
 
 QTEST_MAIN(SolveDialogRunTest)
+void SolveDialogRunTest::verdictWarning_data() {
+  QTest::addColumn<int>("n");
+  QTest::addColumn<QByteArray>("matrix");
+  QTest::addColumn<QByteArray>("column");
+  QTest::addColumn<QString>("warning");  // the start of the one box; empty: none
+  QTest::addColumn<QString>("discrepancy");
+  QByteArray hilbert;
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j) hilbert += QByteArray::number(1.0 / (i + j + 1), 'g', 17) + ' ';
+  QTest::newRow("fine") << 2 << QByteArray("2 1 1 3") << QByteArray("3 5") << QString() << "0";
+  QTest::newRow("singular") << 2 << QByteArray("1 2 2 4") << QByteArray("3 6")
+                            << "The system is singular: a zero pivot with no row to exchange"
+                            << "nan";
+  QTest::newRow("tiny pivot") << 2 << QByteArray("1e-20 1 1 1") << QByteArray("1 2")
+                              << "The elimination was unstable: backward error 0.25, "
+                              << "1";
+  QTest::newRow("Hilbert 10") << 10 << hilbert << QByteArray("1 1 1 1 1 1 1 1 1 1")
+                              << "The system is ill-conditioned: condition estimate "
+                              << "";
+}
+
+// The discrepancy box updates as after any run; the warning box comes on top.
+void SolveDialogRunTest::verdictWarning() {
+  QFETCH(int, n);
+  QFETCH(QByteArray, matrix);
+  QFETCH(QByteArray, column);
+  QFETCH(QString, warning);
+  QFETCH(QString, discrepancy);
+  WriteFile("m.dat", matrix);
+  WriteFile("s.dat", column);
+  Open();
+  Edit("dimension")->setText(QString::number(n));
+  Edit("discrepancy")->setText("junk");
+  QTest::mouseClick(Button("run"), Qt::LeftButton);
+  QCOMPARE(runs_, 1);
+  QVERIFY(Edit("discrepancy")->text() != "junk");
+  if (!discrepancy.isEmpty()) QCOMPARE(Edit("discrepancy")->text(), discrepancy);
+  QCOMPARE(ReadFile("solution.dat").count('\n'), n);
+  if (warning.isEmpty()) {
+    QCOMPARE(ui_.alerts, QStringList());
+  } else {
+    QCOMPARE(ui_.alerts.size(), 1);
+    QVERIFY2(ui_.alerts[0].startsWith(warning), qPrintable(ui_.alerts[0]));
+    QVERIFY2(ui_.alerts[0].contains("condition estimate"), qPrintable(ui_.alerts[0]));
+  }
+}
+
 #include "solve_dialog_run_test.moc"
