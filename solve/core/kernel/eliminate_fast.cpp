@@ -63,6 +63,9 @@ void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& 
 
 // Every row below the block gets the block's steps on its outside columns,
 // a column group of a few rows at a time.
+// Columns per segment of the trailing update: one register block of the kernel.
+constexpr std::size_t kSegmentWidth = 32;
+
 void UpdateTrailing(Shared& sh, std::size_t i1, const Outside& out,
                     std::atomic<std::size_t>& ticket) {
   const std::size_t n = sh.n;
@@ -73,10 +76,17 @@ void UpdateTrailing(Shared& sh, std::size_t i1, const Outside& out,
     if (item / groups >= out.Items(kGroupWidth)) return;
     const auto [c, w] = out.Item(item / groups, kGroupWidth);
     const std::size_t r0 = i1 + item % groups * kGroupRows;
-    const kernel::QuotientBounds* bounds = BoundsAt(sh, c, &boundsAt);
-    for (std::size_t r = r0; r < std::min(n, r0 + kGroupRows); ++r)
-      kernel::ApplySteps(sh.path, sh.Row(r) + c, w, sh.quotients.data() + c, n,
-                         sh.pending.data() + r * kSteps, sh.pendingCount[r], bounds);
+    // A segment at a time through all the rows: its quotients (kSteps x 32,
+    // 16 KB) then stay in the L1 cache from one row to the next. The last
+    // segment takes the rest of the group, so no segment is cut short.
+    for (std::size_t k = 0; k < w; k += kSegmentWidth) {
+      const std::size_t width = w - k < 2 * kSegmentWidth ? w - k : kSegmentWidth;
+      const kernel::QuotientBounds* bounds = BoundsAt(sh, c + k, &boundsAt);
+      for (std::size_t r = r0; r < std::min(n, r0 + kGroupRows); ++r)
+        kernel::ApplySteps(sh.path, sh.Row(r) + c + k, width, sh.quotients.data() + c + k, n,
+                           sh.pending.data() + r * kSteps, sh.pendingCount[r], bounds);
+      if (width > kSegmentWidth) break;
+    }
   }
 }
 

@@ -113,8 +113,21 @@ SOLVE_TARGET_AVX2 void ApplyStepsAvx2(double* seg, std::size_t width, const doub
     const std::size_t qmaxStride = bounds != nullptr ? bounds->stride : 0;
     ApplyToVectors<8, 3, kReciprocal>(seg + k, q + k, qStride, steps, count, qmax, qmaxStride);
   }
-  for (; k + 4 <= width; k += 4)
+  // The rest in as few passes as it takes: each vector's steps form one
+  // chain of dependent operations, so a pass of several vectors costs
+  // hardly more than a pass of one.
+  if (k + 16 <= width) {
+    ApplyToVectors<4, 1, kReciprocal>(seg + k, q + k, qStride, steps, count, nullptr, 0);
+    k += 16;
+  }
+  if (k + 8 <= width) {
+    ApplyToVectors<2, 0, kReciprocal>(seg + k, q + k, qStride, steps, count, nullptr, 0);
+    k += 8;
+  }
+  if (k + 4 <= width) {
     ApplyToVectors<1, 0, kReciprocal>(seg + k, q + k, qStride, steps, count, nullptr, 0);
+    k += 4;
+  }
   // Scalar division is correctly rounded too, so the tail needs no guard.
   if (k < width) ApplyStepsPortable(seg + k, width - k, q + k, qStride, steps, count);
 }
