@@ -53,11 +53,12 @@ int main(int argc, char** argv) {
           std::string(1, static_cast<char>(i * 37)) + texts[i]);
   }
 
-  // system_reader: n - 1 and the thread count - 1 in one byte, the matrix's
-  // length, the matrix, the column.
-  int threads = 0;
-  const auto system = [&threads](int n, const std::string& matrix, const std::string& column) {
-    const int control = n - 1 + 6 * (threads++ % 4);
+  // system_reader: n - 1, the thread count - 1 and which inputs are pipes in
+  // one byte, the matrix's length, the matrix, the column.
+  int seed = 0;
+  const auto system = [&seed](int n, const std::string& matrix, const std::string& column) {
+    const int control = n - 1 + 6 * (seed % 4) + 24 * (seed % 3 == 1) + 48 * (seed % 3 == 2);
+    ++seed;
     return std::string(1, static_cast<char>(control)) + static_cast<char>(matrix.size()) + matrix +
            column;
   };

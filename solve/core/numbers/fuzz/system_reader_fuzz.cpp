@@ -2,9 +2,10 @@
 // threads, it must give what the sequential rules give, interleaved row by
 // row: the same numbers bit for bit, or the same error (file, count, place).
 //
-// Input: a control byte (n - 1 mod 6, then the thread count - 1 mod 4), the
-// matrix file's length (mod what is left), then the matrix file's bytes and
-// the column file's.
+// Input: a control byte (n - 1 mod 6, then the thread count - 1 mod 4, then
+// whether the matrix and the column come through a pipe instead of a file),
+// the matrix file's length (mod what is left), then the matrix file's bytes
+// and the column file's.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,6 +46,28 @@ const std::string& Folder() {
   }();
   return *folder;
 }
+
+// A pipe holding `content`, its writing end closed; read through /dev/fd as
+// a shell's <(...) gives it. None when not wanted or too big to write at once.
+struct Pipe {
+  int fd = -1;
+  Pipe(bool wanted, const std::string& content) {
+    int ends[2];
+    if (!wanted || content.size() > 60000 || ::pipe(ends) != 0) return;
+    if (::write(ends[1], content.data(), content.size()) == static_cast<ssize_t>(content.size())) {
+      fd = ends[0];
+    } else {
+      ::close(ends[0]);
+    }
+    ::close(ends[1]);
+  }
+  ~Pipe() {
+    if (fd >= 0) ::close(fd);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  std::string Path() const { return "/dev/fd/" + std::to_string(fd); }
+};
 
 void WriteFile(const std::string& path, const std::string& content) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -97,9 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string rest(reinterpret_cast<const char*>(data) + 2, size - 2);
   const std::size_t split = rest.empty() ? 0 : data[1] % (rest.size() + 1);
   const std::string matrix = rest.substr(0, split), column = rest.substr(split);
-  const std::string matrixPath = Folder() + "/m.dat", columnPath = Folder() + "/s.dat";
+  std::string matrixPath = Folder() + "/m.dat", columnPath = Folder() + "/s.dat";
   WriteFile(matrixPath, matrix);
   WriteFile(columnPath, column);
+  const Pipe matrixPipe(data[0] / 24 % 2 == 1, matrix);
+  const Pipe columnPipe(data[0] / 48 % 2 == 1, column);
+  if (matrixPipe.fd >= 0) matrixPath = matrixPipe.Path();
+  if (columnPipe.fd >= 0) columnPath = columnPipe.Path();
   const Expected want = ReadByTheRules(n, matrix, column, matrixPath, columnPath);
 
   // One thread count per input: the reader's buffers make a call slow under
