@@ -190,6 +190,14 @@ std::string ScientificText(double number, std::string_view pattern) {
   return out;
 }
 
+std::string RoundTripText(double number) {
+  if (std::isnan(number)) return "NAN";
+  if (std::isinf(number)) return number < 0 ? "-INF" : "INF";
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, number);
+  return std::string(buf, r.ptr);
+}
+
 std::string SignedNumberText(double number) {
   if (std::isnan(number)) return " NAN";
   if (std::isinf(number)) return number < 0 ? "-INF" : " INF";

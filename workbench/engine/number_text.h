@@ -33,6 +33,10 @@ std::string SignedNumberText(double number);
 // "0.00E+00" gives an empty text. Non-finite values give "INF", "-INF", "NAN".
 std::string ScientificText(double number, std::string_view pattern);
 
+// The shortest decimal that reads back as the same double ("0.1", "2.5",
+// "1e+100", "-0"); "INF", "-INF", "NAN" for non-finite values.
+std::string RoundTripText(double number);
+
 // Appends ScientificText(number, "0.00E+00") to `out` without a temporary;
 // the display files format a million cells with it.
 void AppendScientificText(std::string& out, double number);

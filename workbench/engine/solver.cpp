@@ -42,7 +42,7 @@ bool BackSubstitute(const double* a, std::size_t ld, const double* b, double* x,
 }
 
 EvaluateResult RunSolve(EquationWorkspace& ws, double n, EliminateFn eliminate,
-                        BackSubstituteFn backSubstitute) {
+                        BackSubstituteFn backSubstitute, WorkingCopies* kept) {
   EvaluateResult result;
   const int size = ws.rows() < ws.cols() ? ws.rows() : ws.cols();
   if (!(n >= 1 && n <= size && std::floor(n) == n) || ws.matB.size() < size ||
@@ -69,6 +69,14 @@ EvaluateResult RunSolve(EquationWorkspace& ws, double n, EliminateFn eliminate,
   } else {
     result.arithmeticFault = true;
     result.message = std::string(kCantEvaluateMessage);
+  }
+  if (kept) {
+    kept->n = count;
+    kept->a.resize(static_cast<std::size_t>(count) * count);
+    kept->b.assign(b, b + count);
+    for (int i = 0; i < count; ++i)
+      std::memcpy(kept->a.data() + static_cast<std::size_t>(i) * count, a + i * ld,
+                  sizeof(double) * count);
   }
   for (int i = 0; i < count; ++i) {
     std::memcpy(a + i * ld, ws.workA.data() + i * ld, sizeof(double) * count);
@@ -104,6 +112,10 @@ bool EliminateFast(double* a, std::size_t ld, double* b, int n) {
 
 EvaluateResult EvaluateMatrix(EquationWorkspace& ws, double n) {
   return detail::RunSolve(ws, n, EliminateFast, detail::BackSubstitute);
+}
+
+EvaluateResult EvaluateMatrixWithCopies(EquationWorkspace& ws, double n, WorkingCopies& kept) {
+  return detail::RunSolve(ws, n, EliminateFast, detail::BackSubstitute, &kept);
 }
 
 }  // namespace velna

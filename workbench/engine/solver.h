@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workbench/engine/workspace.h"
 
@@ -36,6 +37,18 @@ struct EvaluateResult {
 // workA/workB hold copies of them. An n that is not whole or exceeds the
 // extents is refused without touching the workspace.
 EvaluateResult EvaluateMatrix(EquationWorkspace& ws, double n);
+
+// The working copies of A and B as the elimination left them, before the
+// solve puts A and B back: the leading n x n of A row-major, then n entries.
+struct WorkingCopies {
+  int n = 0;
+  std::vector<double> a;
+  std::vector<double> b;
+};
+
+// EvaluateMatrix that also hands back its working copies (left empty when
+// the size is refused), for checking what the solver really computed.
+EvaluateResult EvaluateMatrixWithCopies(EquationWorkspace& ws, double n, WorkingCopies& kept);
 
 // The result text for X(1..n) (used by both solver forms).
 std::string ResultText(const Vector& x, int n);

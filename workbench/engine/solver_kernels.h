@@ -34,8 +34,9 @@ using EliminateFn = bool (*)(double*, std::size_t, double*, int);
 using BackSubstituteFn = bool (*)(const double*, std::size_t, const double*, double*, int);
 
 // The common frame: checks n, snapshots A and B, zeroes X(1..n), runs the
-// two kernels, builds the result text and restores A and B.
+// two kernels, builds the result text and restores A and B; `kept`, when
+// given, receives A and B as the kernels left them.
 EvaluateResult RunSolve(EquationWorkspace& ws, double n, EliminateFn eliminate,
-                        BackSubstituteFn backSubstitute);
+                        BackSubstituteFn backSubstitute, WorkingCopies* kept = nullptr);
 
 }  // namespace velna::detail
