@@ -10,6 +10,7 @@
 #include "workbench/window/about/banner_settings.h"
 #include "workbench/window/about/exit_prompt.h"
 #include "workbench/window/about/help_menu.h"
+#include "workbench/window/main/text_bridge.h"
 #include "workbench/window/main/velna.h"
 #include "workbench/window/platform/user_dialogs.h"
 #include "workbench/window/tray/shell_notify.h"
@@ -45,6 +46,15 @@ WorkbenchExtras::WorkbenchExtras(Velna& window, ExtrasServices services) : windo
   connect(window.mnuAbout2, &QAction::triggered, this, [this] { menu_->mnuAbout_Click(); });
   connect(window.mnuHow, &QAction::triggered, this, [this] { menu_->mnuHow_Click(); });
   connect(window.mnuExit2, &QAction::triggered, &window, &QWidget::close);
+  steps_ = std::make_unique<StepsWindow>(window.Dialogs(), services.steps);
+  const auto showSteps = [this] {
+    steps_->ShowFor(window_.Workspace(), Number(window_.txtNumOfRow));
+  };
+  connect(window.mnuSteps, &QAction::triggered, this, showSteps);
+  // An open Steps window follows every later solve, a failed one included.
+  connect(&window, &Velna::evaluated, this, [this, showSteps] {
+    if (steps_->isVisible()) showSteps();
+  });
   connect(&window, &Velna::closing, this, &WorkbenchExtras::OnClosing);
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(app, &QGuiApplication::commitDataRequest, this, &WorkbenchExtras::OnCommitData);
@@ -62,7 +72,10 @@ bool WorkbenchExtras::QueryUnload() {
         return window_.Dialogs().MessageBox(&window_, text, style, title);
       },
       [this] { return window_.Save_File() == SaveOutcome::Saved; },
-      [this] { menu_->Unload(); },
+      [this] {
+        steps_->close();
+        menu_->Unload();
+      },
       [this] { tray_->Delete_Icon(); },
   };
   finished_ = RunExitSequence(steps);
@@ -93,6 +106,7 @@ void WorkbenchExtras::OnCommitData(QSessionManager& manager) {
 }
 
 void WorkbenchExtras::Finish() {
+  steps_->close();
   menu_->Unload();
   tray_->Delete_Icon();
   finished_ = true;

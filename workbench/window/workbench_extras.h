@@ -1,4 +1,5 @@
-// Ties the tray icon, About, Help and the exit sequence to the main window:
+// Ties the tray icon, About, Help, the Steps window and the exit sequence to
+// the main window:
 // the resize handler on every resize, the Help and pop-up menu entries, and
 // the exit sequence on every way out (File, Exit, the pop-up's Exit, the
 // close box, the end of the desktop session).
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "workbench/window/about/scroll_window.h"
+#include "workbench/window/steps/steps_window.h"
 
 class QCloseEvent;
 class QSessionManager;
@@ -30,6 +32,7 @@ struct ExtrasServices {
   ShellNotify* shell = nullptr;   // the desktop's notification area
   QSettings* settings = nullptr;  // the user's settings
   TickerFactory ticker;           // a 100 ms timer for the banner
+  StepsServices steps;            // the Steps window's progress delay
 };
 
 class WorkbenchExtras : public QObject {
@@ -41,6 +44,7 @@ class WorkbenchExtras : public QObject {
 
   TrayHandler& Tray() { return *tray_; }
   HelpMenu& Menu() { return *menu_; }
+  StepsWindow& Steps() { return *steps_; }
 
   // The exit sequence; false when the user chose to stay.
   bool QueryUnload();
@@ -54,6 +58,7 @@ class WorkbenchExtras : public QObject {
   std::unique_ptr<ShellNotify> ownShell_;
   std::unique_ptr<TrayHandler> tray_;
   std::unique_ptr<HelpMenu> menu_;
+  std::unique_ptr<StepsWindow> steps_;
   bool finished_ = false;  // the exit sequence has run to its end
 };
 

@@ -78,6 +78,8 @@ void Velna::BuildMenus() {
   mnuCopyA = entry(mnuFile, "mnuCopyA", "Copy &A");
   mnuCopyB = entry(mnuFile, "mnuCopyB", "Copy &B");
   mnuCopyX = entry(mnuFile, "mnuCopyX", "Cop&y X");  // x belongs to Exit
+  mnuSteps = entry(mnuFile, "mnuSteps", "Show &Steps");
+  mnuSteps->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   mnuSepExit = separator(mnuFile, "mnuSepExit");
   mnuExit = entry(mnuFile, "mnuExit", "E&xit");
   mnuHelp = bar->addMenu("&Help");
@@ -117,6 +119,7 @@ void Velna::SetMenuBitmaps() {
 void Velna::SetSaveEnabled(bool enabled) {
   mnuSave->setEnabled(enabled);
   mnuSave2->setEnabled(enabled);
+  mnuSteps->setEnabled(enabled);  // the steps are offered exactly when Save is
   SetSolutionCurrent(enabled);
 }
 

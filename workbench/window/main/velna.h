@@ -13,6 +13,8 @@
 //     mnuSave2) are public; mnuExit already closes the window, mnuSave2 runs
 //     the File menu's Save.
 //   - Save_File() for the exit prompt; LoadSplash()/UnloadSplash() for About.
+//   - signal evaluated(): after every Solve, whether it succeeded or not; the
+//     Steps window (File, Show Steps, enabled exactly when Save is) follows it.
 //
 // The class is one window, written in one file per concern:
 //   velna.cpp             construction, menus, the splash, window events, key filter
@@ -97,7 +99,7 @@ class Velna : public QMainWindow, public VelnaControls {
   // True once a close request was let through.
   bool WasClosed() const { return closed_; }
 
-  // Enables or disables both Save entries.
+  // Enables or disables both Save entries, and Show Steps with them.
   void SetSaveEnabled(bool enabled);
   // Enables or disables the entries that hand on the solution X.
   void SetSolutionCurrent(bool current);
@@ -105,6 +107,7 @@ class Velna : public QMainWindow, public VelnaControls {
  signals:
   void resized();
   void closing(QCloseEvent* event);
+  void evaluated();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

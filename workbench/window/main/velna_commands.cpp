@@ -27,6 +27,7 @@ void Velna::cmdEvaluate_Click() {
   const EvaluateResult result = EvaluateMatrix(ws_, n);
   if (result.ok) {
     txtXMatrix->setText(Text(result.text));  // in one assignment
+    emit evaluated();
     return;
   }
   if (result.arithmeticFault)
@@ -34,6 +35,7 @@ void Velna::cmdEvaluate_Click() {
   else
     ShowError(Text(result.message), "Error");
   SetSaveEnabled(false);
+  emit evaluated();
 }
 
 SaveOutcome Velna::Save_File() {

@@ -51,6 +51,7 @@ struct VelnaControls {
   QAction* mnuCopyA = nullptr;
   QAction* mnuCopyB = nullptr;
   QAction* mnuCopyX = nullptr;
+  QAction* mnuSteps = nullptr;
   QAction* mnuSepExit = nullptr;
   QAction* mnuExit = nullptr;
   QMenu* mnuHelp = nullptr;

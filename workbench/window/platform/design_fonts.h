@@ -25,4 +25,12 @@ inline QFont SerifFont(double points, bool bold = false) {
   return DesignFont({"Times New Roman", "Liberation Serif", "DejaVu Serif"}, points, bold);
 }
 
+// A fixed-pitch face for text laid out in columns.
+inline QFont MonoFont(double points) {
+  QFont f = DesignFont({"DejaVu Sans Mono", "Liberation Mono", "Courier New"}, points, false);
+  f.setStyleHint(QFont::Monospace);
+  f.setFixedPitch(true);
+  return f;
+}
+
 }  // namespace velna::ui
