@@ -67,12 +67,12 @@ struct StopPoint {
 template <class Number>
 struct PivotStep {
   int k = 0;
-  int pivotRow = 0;              // the row chosen, before the exchange
-  Number pivot{};                // A(pivotRow, k), the pivot
-  std::vector<int> tiedRows;     // other rows from k down with the pivot's magnitude
-  bool columnZero = false;       // column k is 0 from row k down
-  int floatRow = 0;              // exact steps: the floating-point solver's choice, 0 if none
-  int ruleRow = 0;               // exact steps: the largest exact magnitude, uppermost of equals
+  int pivotRow = 0;                 // the row chosen, before the exchange
+  Number pivot{};                   // A(pivotRow, k), the pivot
+  std::vector<int> tiedRows;        // other rows from k down with the pivot's magnitude
+  bool columnZero = false;          // column k is 0 from row k down
+  int floatRow = 0;                 // exact steps: the floating-point solver's choice, 0 if none
+  int ruleRow = 0;                  // exact steps: the largest exact magnitude, uppermost of equals
   std::vector<Number> candidates;   // A(i, k) for i = k..n as the search saw them (n <= grid limit)
   std::vector<Number> multipliers;  // A(i, k) / A(k, k) for i = k+1.. as far as they were formed
   // [A | B] after the step, n x (n + 1) row-major, with the entries below the
@@ -83,14 +83,14 @@ struct PivotStep {
 
 template <class Number>
 struct BackStep {
-  int row = 0;                   // r: X(r) is computed here
-  std::vector<Number> partial;   // s after each term j = r+1..n (kept up to the grid limit)
-  Number sum{};                  // s
-  Number b{};                    // B(r)
-  Number difference{};           // B(r) - s
-  Number divisor{};              // A(r, r)
-  Number x{};                    // the quotient
-  bool complete = false;         // every operation of the row was carried out
+  int row = 0;                  // r: X(r) is computed here
+  std::vector<Number> partial;  // s after each term j = r+1..n (kept up to the grid limit)
+  Number sum{};                 // s
+  Number b{};                   // B(r)
+  Number difference{};          // B(r) - s
+  Number divisor{};             // A(r, r)
+  Number x{};                   // the quotient
+  bool complete = false;        // every operation of the row was carried out
 };
 
 template <class Number>

@@ -29,8 +29,8 @@ TEST(ComputeSteps, PivotChoicesExchangesAndTies) {
     const char* name;
     int n;
     std::vector<double> a, b;
-    std::vector<int> pivotRows;               // per step
-    std::vector<std::vector<int>> tiedRows;   // per step
+    std::vector<int> pivotRows;              // per step
+    std::vector<std::vector<int>> tiedRows;  // per step
   };
   const Case cases[] = {
       // Column 1 holds 4 and -4: the upper one wins and rows 1, 2 change
@@ -44,7 +44,11 @@ TEST(ComputeSteps, PivotChoicesExchangesAndTies) {
       {"diagonal wins a tie", 2, {1, 1, 1, -1}, {1, 3}, {1}, {{2}}},
       {"no exchange", 2, {2, 1, 1, 3}, {5, 10}, {1}, {{}}},
       {"exchange", 2, {0, 1, 1, 0}, {1, 2}, {2}, {{}}},
-      {"equal magnitudes in two columns", 3, {0, 1, 0, 2, 0, 1, -2, 1, 1}, {1, 1, 1}, {2, 2},
+      {"equal magnitudes in two columns",
+       3,
+       {0, 1, 0, 2, 0, 1, -2, 1, 1},
+       {1, 1, 1},
+       {2, 2},
        {{3}, {3}}},
   };
   for (const Case& c : cases) {
@@ -65,7 +69,7 @@ TEST(ComputeSteps, TwoExchangesShowEveryStage) {
   // Step 1 works on the exchanged rows [4 2 0 | 2], [1 1 1 | 1], [-4 6 1 | 3].
   EXPECT_EQ(s.steps[0].candidates, (std::vector<double>{1, 4, -4}));
   EXPECT_EQ(s.steps[0].multipliers, (std::vector<double>{0.25, -1}));
-  EXPECT_EQ(s.steps[0].after, (std::vector<double>{4, 2, 0, 2,  //
+  EXPECT_EQ(s.steps[0].after, (std::vector<double>{4, 2, 0, 2,      //
                                                    0, 0.5, 1, 0.5,  //
                                                    0, 8, 1, 5}));
   EXPECT_EQ(s.steps[0].changed, (std::vector<std::uint8_t>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1}));

@@ -122,9 +122,8 @@ UnknownComparison CompareUnknown(double floating, const mpq_class& exact) {
   double low = exact.get_d();
   double nearest = low;
   if (std::isfinite(low) && mpq_class(low) != exact) {
-    const double away =
-        std::nextafter(low, exact < 0 ? -std::numeric_limits<double>::infinity()
-                                      : std::numeric_limits<double>::infinity());
+    const double away = std::nextafter(low, exact < 0 ? -std::numeric_limits<double>::infinity()
+                                                      : std::numeric_limits<double>::infinity());
     if (std::isfinite(away)) {
       const mpq_class dLow = abs(mpq_class(low) - exact), dAway = abs(mpq_class(away) - exact);
       if (dAway < dLow || (dAway == dLow && (Bits(away) & 1) == 0)) nearest = away;

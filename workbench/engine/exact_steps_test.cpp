@@ -62,10 +62,14 @@ TEST(ComputeExactSteps, SingularExactlyWhenTheExactMatrixIs) {
   };
   const Case cases[] = {
       // Rounding leaves a pivot of about 1e-16 where the exact one is 0.
-      {"singular, floating point solves", 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3}, true, false,
+      {"singular, floating point solves",
+       3,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9},
+       {1, 2, 3},
+       true,
+       false,
        0},
-      {"singular in column 2 for both", 3, {1, 1, 1, 1, 1, 1, 1, 1, 2}, {1, 2, 3}, false, false,
-       2},
+      {"singular in column 2 for both", 3, {1, 1, 1, 1, 1, 1, 1, 1, 2}, {1, 2, 3}, false, false, 2},
       // 0.3333333333333333 - (1/3 as a double) is 0 in floating point only.
       {"regular, floating point meets a zero pivot", 2, {3, 1, 1, 1.0 / 3}, {1, 2}, false, true, 0},
       {"regular, floating point overflows", 2, {1, 1e308, -1, 1e308}, {1, 1}, false, true, 0},

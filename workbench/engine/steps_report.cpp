@@ -101,35 +101,40 @@ class Builder {
   }
 
   void Preamble() {
-    const std::string count = n_ == 1 ? "1 equation in 1 unknown"
-                                      : Num(n_) + " equations in " + Num(n_) + " unknowns";
+    const std::string count =
+        n_ == 1 ? "1 equation in 1 unknown" : Num(n_) + " equations in " + Num(n_) + " unknowns";
     w_.Title("Steps of the solve: " + count);
     switch (numbers_) {
       case StepsNumbers::Scientific:
         w_.Line("Numbers: scientific, as the workbench shows them (0.00E+00).");
         break;
       case StepsNumbers::FullPrecision:
-        w_.Line("Numbers: full precision, the shortest decimal that reads back as the same double.");
+        w_.Line(
+            "Numbers: full precision, the shortest decimal that reads back as the same double.");
         break;
       case StepsNumbers::Exact:
-        w_.Line("Numbers: exact fractions. Each entry is taken as the decimal that full precision "
-                "shows for it, and every step is carried out without rounding; 10^k is ten to the "
-                "power k.");
+        w_.Line(
+            "Numbers: exact fractions. Each entry is taken as the decimal that full precision "
+            "shows for it, and every step is carried out without rounding; 10^k is ten to the "
+            "power k.");
         break;
     }
     if (IsExact()) {
-      w_.Line("Pivot rows: those the floating-point solver chose. Where that row holds an exact 0, "
-              "or the floating-point solve stopped earlier, the row with the largest exact "
-              "magnitude from the diagonal down, the uppermost of equal ones.");
+      w_.Line(
+          "Pivot rows: those the floating-point solver chose. Where that row holds an exact 0, "
+          "or the floating-point solve stopped earlier, the row with the largest exact "
+          "magnitude from the diagonal down, the uppermost of equal ones.");
     } else {
-      w_.Line("Pivot rule: in column k the row with the largest absolute value from row k down; "
-              "of equal values the uppermost row is kept, so the diagonal row wins a tie.");
+      w_.Line(
+          "Pivot rule: in column k the row with the largest absolute value from row k down; "
+          "of equal values the uppermost row is kept, so the diagonal row wins a tie.");
     }
     if (s_.keepsGrids()) {
       w_.Line("* marks an entry that the step changed.");
       if (!IsExact())
-        w_.Line("Entries below the diagonal of a finished column are shown as 0: the solver never "
-                "reads them again.");
+        w_.Line(
+            "Entries below the diagonal of a finished column are shown as 0: the solver never "
+            "reads them again.");
     } else {
       w_.Line("With more than " + Num(kStepsGridLimit) +
               " unknowns the matrices are not shown: only the pivots, the exchanges and the "
@@ -155,10 +160,10 @@ class Builder {
     const int k = st.k, p = st.pivotRow;
     const std::string col = Num(k);
     if (st.columnZero) {
-      w_.Line(IsExact() ? "Pivot: none. Column " + col +
-                              " is exactly 0 from row " + col + " down: the matrix is singular."
-                        : "Pivot: none. Column " + col + " is 0 from row " + col + " down, so row " +
-                              col + " stays.");
+      w_.Line(IsExact() ? "Pivot: none. Column " + col + " is exactly 0 from row " + col +
+                              " down: the matrix is singular."
+                        : "Pivot: none. Column " + col + " is 0 from row " + col +
+                              " down, so row " + col + " stays.");
       return;
     }
     const std::string value = " = " + T(Magnitude(st.pivot));
@@ -167,7 +172,8 @@ class Builder {
     if (!IsExact() || st.floatRow == p) {
       std::string line = "Pivot: " + which + " is the largest from row " + col + " down";
       if (IsExact() && st.ruleRow != p && st.tiedRows.empty())
-        line += "; in exact values row " + Num(st.ruleRow) + " is larger, but the floating-point"
+        line += "; in exact values row " + Num(st.ruleRow) +
+                " is larger, but the floating-point"
                 " solver's row is kept";
       w_.Line(line + (IsExact() ? ", as in the floating-point solve." : "."));
     } else if (st.floatRow != 0) {
@@ -186,8 +192,8 @@ class Builder {
     if (!st.candidates.empty()) {
       std::string line = "Compared:";
       for (int i = k; i <= n_; ++i)
-        line += (i == k ? " |" : ", |") + Entry("A", i, k) + "| = " +
-                T(Magnitude(st.candidates[i - k]));
+        line += (i == k ? " |" : ", |") + Entry("A", i, k) +
+                "| = " + T(Magnitude(st.candidates[i - k]));
       w_.Line(line, 1);
     }
   }
@@ -249,8 +255,8 @@ class Builder {
 
   void StopInElimination(const PivotStep<Number>& st) {
     const int k = st.k, i = s_.stop.row, j = s_.stop.col;
-    const std::string m = "m(" + Num(i) + ") = A(" + Num(i) + "," + Num(k) + ") / " +
-                          Entry("A", k, k);
+    const std::string m =
+        "m(" + Num(i) + ") = A(" + Num(i) + "," + Num(k) + ") / " + Entry("A", k, k);
     const std::string upper = AugmentedEntry(k, j, n_), target = AugmentedEntry(i, j, n_);
     std::string why;
     switch (s_.stop.kind) {
@@ -285,9 +291,10 @@ class Builder {
       } else {
         std::string names, values;
         for (int j = r + 1; j <= n_; ++j) {
-          names += (j == r + 1 ? "" : " + ") + std::string("X(") + Num(j) + ") x " +
-                   Entry("A", r, j);
-          values += (j == r + 1 ? "" : " + ") + O(s_.x[j - 1]) + " x " + O(s_.finalA[(r - 1) * n_ + (j - 1)]);
+          names +=
+              (j == r + 1 ? "" : " + ") + std::string("X(") + Num(j) + ") x " + Entry("A", r, j);
+          values += (j == r + 1 ? "" : " + ") + O(s_.x[j - 1]) + " x " +
+                    O(s_.finalA[(r - 1) * n_ + (j - 1)]);
         }
         if (s_.keepsGrids()) {
           w_.Line(xr + " = (" + br + " - s) / " + arr + ", with s = " + names);
@@ -298,16 +305,16 @@ class Builder {
                     1);
           }
         } else if (bs.complete) {
-          w_.Line(xr + " = (" + br + " - s) / " + arr + " = (" + O(bs.b) + " - " + O(bs.sum) +
-                  ") / " + O(bs.divisor) + " = " + T(bs.x) + ", where s = X(" + Num(r + 1) +
-                  ") x " + Entry("A", r, r + 1) + (r + 1 < n_ ? " + ... + X(" + Num(n_) + ") x " +
-                                                                  Entry("A", r, n_)
-                                                            : std::string()));
+          w_.Line(
+              xr + " = (" + br + " - s) / " + arr + " = (" + O(bs.b) + " - " + O(bs.sum) + ") / " +
+              O(bs.divisor) + " = " + T(bs.x) + ", where s = X(" + Num(r + 1) + ") x " +
+              Entry("A", r, r + 1) +
+              (r + 1 < n_ ? " + ... + X(" + Num(n_) + ") x " + Entry("A", r, n_) : std::string()));
         } else {
-          w_.Line(xr + " = (" + br + " - s) / " + arr + ", where s = X(" + Num(r + 1) + ") x " +
-                  Entry("A", r, r + 1) +
-                  (r + 1 < n_ ? " + ... + X(" + Num(n_) + ") x " + Entry("A", r, n_)
-                              : std::string()));
+          w_.Line(
+              xr + " = (" + br + " - s) / " + arr + ", where s = X(" + Num(r + 1) + ") x " +
+              Entry("A", r, r + 1) +
+              (r + 1 < n_ ? " + ... + X(" + Num(n_) + ") x " + Entry("A", r, n_) : std::string()));
         }
       }
       if (!bs.complete) StopInBack(bs);
@@ -407,8 +414,8 @@ class Builder {
                                  : Num(c.digits) + " significant digit" +
                                        (c.digits == 1 ? " agrees" : "s agree")) +
                   "; the nearest double is " + RoundTripText(c.nearestDouble);
-          line += c.ulps >= 0 ? ", " + std::to_string(c.ulps) + " unit" +
-                                    (c.ulps == 1 ? "" : "s") + " in the last place away."
+          line += c.ulps >= 0 ? ", " + std::to_string(c.ulps) + " unit" + (c.ulps == 1 ? "" : "s") +
+                                    " in the last place away."
                               : ".";
         }
         w_.Line(line, 1);
@@ -417,22 +424,23 @@ class Builder {
     }
     if (f_.ok) {
       const int k = e.stop.step > 0 ? e.stop.step : n_;
-      w_.Line("The exact matrix is singular, but the floating-point solver did not notice: "
-              "rounding left it a pivot of " +
-              RoundTripText(f_.finalA[(k - 1) * n_ + (k - 1)]) + " in column " + Num(k) +
-              ", and its answer solves no exact system:");
+      w_.Line(
+          "The exact matrix is singular, but the floating-point solver did not notice: "
+          "rounding left it a pivot of " +
+          RoundTripText(f_.finalA[(k - 1) * n_ + (k - 1)]) + " in column " + Num(k) +
+          ", and its answer solves no exact system:");
       ResultLines(f_.resultText, 1);
       return;
     }
-    const std::string where = f_.stop.step > 0 ? "at step " + Num(f_.stop.step)
-                                               : "in back substitution at X(" +
-                                                     Num(f_.stop.row) + ")";
+    const std::string where = f_.stop.step > 0
+                                  ? "at step " + Num(f_.stop.step)
+                                  : "in back substitution at X(" + Num(f_.stop.row) + ")";
     const std::string cause = f_.stop.kind == StopKind::ZeroDivisor
                                   ? "a division by 0"
                                   : "a value beyond the largest double";
     if (e.ok) {
-      w_.Line("The floating-point solver stopped " + where + " (" + cause + "; " +
-              f_.resultText + "), but the exact matrix is not singular: the exact X above is "
+      w_.Line("The floating-point solver stopped " + where + " (" + cause + "; " + f_.resultText +
+              "), but the exact matrix is not singular: the exact X above is "
               "the solution.");
     } else {
       w_.Line("The floating-point solver stops too, " + where + " (" + f_.resultText + ").");
@@ -446,8 +454,6 @@ class Builder {
   ReportWriter& w_;
   int n_;
 };
-
-
 
 class PlainWriter final : public ReportWriter {
  public:
@@ -464,7 +470,8 @@ class PlainWriter final : public ReportWriter {
     std::size_t pos = 0;
     while (text.size() - pos > kWidth - margin.size()) {
       std::size_t cut = text.rfind(' ', pos + kWidth - margin.size());
-      if (cut == std::string::npos || cut <= pos) cut = text.find(' ', pos + kWidth - margin.size());
+      if (cut == std::string::npos || cut <= pos)
+        cut = text.find(' ', pos + kWidth - margin.size());
       if (cut == std::string::npos) break;
       out.append(margin).append(text, pos, cut - pos).push_back('\n');
       pos = cut + 1;
@@ -528,8 +535,7 @@ class HtmlWriter final : public ReportWriter {
   void Heading(const std::string& text) override { body += "<h2>" + Escape(text) + "</h2>\n"; }
   void Line(const std::string& text, int indent) override {
     if (text.empty()) return;
-    body += "<p" + std::string(indent > 0 ? " class=\"in\"" : "") + ">" + Escape(text) +
-            "</p>\n";
+    body += "<p" + std::string(indent > 0 ? " class=\"in\"" : "") + ">" + Escape(text) + "</p>\n";
   }
   void Grid(const ReportGrid& g) override {
     body += "<table class=\"grid\">\n<tr><th></th>";

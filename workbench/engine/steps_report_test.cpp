@@ -128,13 +128,13 @@ TEST(StepsPlainText, WhereTheSolverStopsAndWhatItReports) {
        {1, 2, 2, 4},
        {3, 6},
        {"X(2) = B(2) / A(2,2) = 0.00E+00 / 0.00E+00",
-        "The solver stops here: A(2,2) is 0, and the division by it fails.",
-        "  X( 2) = NAN"}},
+        "The solver stops here: A(2,2) is 0, and the division by it fails.", "  X( 2) = NAN"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Report r = Make(c.n, c.a, c.b);
-    const std::vector<std::string> lines = Lines(StepsPlainText(r.floating, StepsNumbers::Scientific));
+    const std::vector<std::string> lines =
+        Lines(StepsPlainText(r.floating, StepsNumbers::Scientific));
     for (const std::string& want : c.lines)
       EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
   }
@@ -142,7 +142,8 @@ TEST(StepsPlainText, WhereTheSolverStopsAndWhatItReports) {
 
 TEST(StepsPlainText, ExactUnknownsAndTheComparison) {
   const Report fractional = Make(3, {2, 1, 1, 1, 3, 1, 1, 1, 4}, {1, 2, 3});
-  const std::string text = StepsPlainText(fractional.floating, StepsNumbers::Exact, &fractional.exact);
+  const std::string text =
+      StepsPlainText(fractional.floating, StepsNumbers::Exact, &fractional.exact);
   EXPECT_TRUE(Contains(text, "\nX( 1) = -1/17, about -0.058823529411764706\n"));
   EXPECT_TRUE(Contains(text, "\nX( 3) = 11/17, about 0.64705882352941176\n"));
   EXPECT_TRUE(Contains(text, "  m(3) = (1/2) / (5/2) = 1/5\n"));
@@ -152,7 +153,8 @@ TEST(StepsPlainText, ExactUnknownsAndTheComparison) {
   const std::string s = StepsPlainText(singular.floating, StepsNumbers::Exact, &singular.exact);
   EXPECT_TRUE(Contains(s, "A(3,3) is exactly 0 after the elimination: the matrix is singular."));
   EXPECT_TRUE(Contains(s, "The exact matrix is singular: the system has no unique solution."));
-  EXPECT_TRUE(Contains(s, "The exact matrix is singular, but the floating-point solver did not notice"));
+  EXPECT_TRUE(
+      Contains(s, "The exact matrix is singular, but the floating-point solver did not notice"));
 
   const Report zero = Make(2, {3, 1, 1, 1.0 / 3}, {1, 2});
   const std::string z = StepsPlainText(zero.floating, StepsNumbers::Exact, &zero.exact);

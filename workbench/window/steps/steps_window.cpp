@@ -128,12 +128,15 @@ StepsWindow::StepsWindow(UserDialogs& dialogs, StepsServices services, QWidget* 
     progressPoll_->start();
   });
   connect(progressPoll_, &QTimer::timeout, this, &StepsWindow::UpdateProgress);
-  connect(optScientific, &QRadioButton::toggled, this,
-          [this](bool on) { if (on) Choose(StepsNumbers::Scientific); });
-  connect(optFull, &QRadioButton::toggled, this,
-          [this](bool on) { if (on) Choose(StepsNumbers::FullPrecision); });
-  connect(optExact, &QRadioButton::toggled, this,
-          [this](bool on) { if (on) Choose(StepsNumbers::Exact); });
+  connect(optScientific, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) Choose(StepsNumbers::Scientific);
+  });
+  connect(optFull, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) Choose(StepsNumbers::FullPrecision);
+  });
+  connect(optExact, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) Choose(StepsNumbers::Exact);
+  });
   connect(cmdCopy, &QPushButton::clicked, this, &StepsWindow::Copy);
   connect(cmdSave, &QPushButton::clicked, this, &StepsWindow::SaveHtml);
   connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
@@ -167,9 +170,10 @@ void StepsWindow::ShowFor(const EquationWorkspace& ws, double n) {
   system_ = std::make_shared<const SystemCopy>(std::move(copied.value));
   const bool exactOffered = system_->n <= kExactStepsLimit;
   optExact->setEnabled(exactOffered);
-  optExact->setToolTip(exactOffered ? "Every step in exact rational arithmetic"
-                                    : QString("Exact fractions are offered up to %1 unknowns.")
-                                          .arg(kExactStepsLimit));
+  optExact->setToolTip(
+      exactOffered
+          ? "Every step in exact rational arithmetic"
+          : QString("Exact fractions are offered up to %1 unknowns.").arg(kExactStepsLimit));
   if (!exactOffered && numbers_ == StepsNumbers::Exact) {
     const QSignalBlocker block(optFull);
     optFull->setChecked(true);
@@ -212,7 +216,8 @@ void StepsWindow::Start(StepsNumbers numbers) {
     }
     if (!stop()) j.text = StepsPlainText(*j.floating, j.numbers, j.exact.get());
     j.cancelled = stop();
-    QMetaObject::invokeMethod(this, [this, job] { Finish(job); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, job] { Finish(job); }, Qt::QueuedConnection);
   });
 }
 
@@ -310,8 +315,7 @@ void StepsWindow::SaveHtml() {
     const std::string page = StepsHtml(*floating_, shown_, exact_.get());
     const Status saved = ReplaceFileAtomically(QFile::encodeName(*chosen).toStdString(), page);
     if (!saved.ok) {
-      dialogs_.MessageBox(this, Latin1(saved.message), MB_OK | MB_ICONEXCLAMATION,
-                          kStepsSaveTitle);
+      dialogs_.MessageBox(this, Latin1(saved.message), MB_OK | MB_ICONEXCLAMATION, kStepsSaveTitle);
       return;
     }
     status->setText("Saved " + path);
