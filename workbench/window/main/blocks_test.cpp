@@ -379,6 +379,7 @@ class BlocksTest : public QObject {
         {w->mnuCopyA, "Copy &A", QKeySequence(), true},
         {w->mnuCopyB, "Copy &B", QKeySequence(), true},
         {w->mnuCopyX, "Cop&y X", QKeySequence(), false},
+        {w->mnuSteps, "Show &Steps", QKeySequence("Ctrl+T"), false},
         {w->mnuSepExit, "", QKeySequence(), true},
         {w->mnuExit, "E&xit", QKeySequence(), true},
     };

@@ -111,6 +111,7 @@ void Velna::SetMenuBitmaps() {
   SetMenuBitmapAt(bar, 0, file(mnuPasteBlock), Picture9());
   for (QAction* copy : {mnuCopyA, mnuCopyB, mnuCopyX})
     SetMenuBitmapAt(bar, 0, file(copy), Picture10());
+  SetMenuBitmapAt(bar, 0, file(mnuSteps), Picture11());
   SetMenuBitmapAt(bar, 0, file(mnuExit), Picture2());
   SetMenuBitmapAt(bar, 1, 0, Picture6());  // mnuHow
   SetMenuBitmapAt(bar, 1, 1, Picture3());  // mnuAbout

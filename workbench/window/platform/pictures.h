@@ -1,7 +1,7 @@
 // The workbench's pictures, shipped as Qt resources: the window icon, the
 // logo, the splash art and the menu bitmaps of the picture boxes Picture1 to
-// Picture6, and Picture7 to Picture10 for the entries that move whole
-// matrices in and out.
+// Picture6, Picture7 to Picture10 for the entries that move whole matrices in
+// and out, and Picture11 for Show Steps.
 #pragma once
 
 #include <QtGui/QIcon>
@@ -42,5 +42,8 @@ inline QPixmap Picture9() {
 inline QPixmap Picture10() {
   return QPixmap(QStringLiteral(":/velna/copy_block.png"));
 }  // Copy A, B, X
+inline QPixmap Picture11() {
+  return QPixmap(QStringLiteral(":/velna/steps.png"));
+}  // Show Steps
 
 }  // namespace velna::ui

@@ -73,10 +73,13 @@ class StepsWindowTest : public QObject {
     const QList<QAction*> file = w->mnuFile->actions();
     QCOMPARE(w->mnuSteps->text(), QString("Show &Steps"));
     QCOMPARE(w->mnuSteps->shortcut(), QKeySequence("Ctrl+T"));
-    QCOMPARE(file.indexOf(w->mnuSteps) + 1, file.indexOf(w->mnuExit));
+    // Last before Exit and the separator above it; Exit stays last.
+    QCOMPARE(file.indexOf(w->mnuSteps) + 2, file.indexOf(w->mnuExit));
+    QVERIFY(file[file.indexOf(w->mnuSteps) + 1]->isSeparator());
     QCOMPARE(file.last(), w->mnuExit);
     QVERIFY(file.indexOf(w->mnuOpen) < file.indexOf(w->mnuSave));
     QVERIFY(file.indexOf(w->mnuSave) < file.indexOf(w->mnuSteps));
+    QVERIFY(!w->mnuSteps->icon().isNull());
     QVERIFY(!w->mnuExit->icon().isNull());  // Exit keeps its cross where it now stands
     QVERIFY(!w->mnuSave->icon().isNull());
   }

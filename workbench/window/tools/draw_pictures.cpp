@@ -249,6 +249,18 @@ QImage TwoSheets() {  // 13 x 13: a matrix put on the clipboard
   });
 }
 
+QImage Staircase() {  // 13 x 13: an upper-triangular matrix, the steps of a solve
+  return Draw(13, 13, [](QPainter& p) {
+    p.setPen(kDarkGrey);
+    p.setBrush(Qt::white);
+    p.drawRect(0, 0, 12, 12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kNavy);
+    for (int row = 0; row < 3; ++row)
+      for (int col = row; col < 3; ++col) p.drawRect(2 + 3 * col, 2 + 3 * row, 3, 3);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,6 +284,7 @@ int main(int argc, char** argv) {
       {"export.png", OutOfSheet()},
       {"paste_block.png", ClipboardBlock()},
       {"copy_block.png", TwoSheets()},
+      {"steps.png", Staircase()},
   };
   for (const auto& [name, image] : pictures) {
     if (!image.save(out.filePath(name))) {
