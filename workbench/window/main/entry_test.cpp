@@ -282,6 +282,25 @@ class EntryTest : public QObject {
     QCOMPARE(box->palette().color(QPalette::Base), QColor(255, 255, 255));
   }
 
+  void focusColoursFollowTheFocusAcrossAMessageBox() {
+    // A real message box takes the activation away: the focus moves back
+    // to the value box while the window is inactive.
+    FixedFolders folders;
+    folders.workingFolderWritable = false;
+    QTemporaryDir state;
+    folders.stateFolder = state.path();
+    Workbench w(&folders);
+    Focus(w->txtCurrentRow);
+    w.dialogs.whileShown = [] { QApplication::setActiveWindow(nullptr); };
+    QTest::keyClick(w->txtCurrentRow, Qt::Key_Return);  // Ok; the notice shows
+    QCOMPARE(int(w.dialogs.messages.size()), 1);
+    QApplication::setActiveWindow(w.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QCOMPARE(QApplication::focusWidget(), w->txtValue);
+    QCOMPARE(w->txtValue->palette().color(QPalette::Base), QColor(255, 255, 0));
+    QCOMPARE(w->txtCurrentRow->palette().color(QPalette::Base), QColor(Qt::white));
+  }
+
   void matrixBoxesCopyThemselvesOnFocus_data() {
     QTest::addColumn<QString>("box");
     QTest::newRow("A") << "txtAMatrix";

@@ -208,6 +208,15 @@ void SetBackground(QWidget* w, const QColor& colour) {
 
 }  // namespace
 
+// Yellow for the field that holds the window's focus, white for the others;
+// a window that is merely inactive keeps its colours.
+void Velna::RecolourFields() {
+  for (QLineEdit* f : {txtNumOfRow, txtNumOfCol, txtCurrentRow, txtCurrentCol, txtValue}) {
+    const QColor colour = f == focusWidget() ? QColor(255, 255, 0) : QColor(Qt::white);
+    if (f->palette().color(QPalette::Base) != colour) SetBackground(f, colour);
+  }
+}
+
 bool Velna::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   auto* field = qobject_cast<QLineEdit*>(watched);
@@ -235,19 +244,18 @@ bool Velna::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::FocusIn: {
+      // The colours follow the window's focus widget even when the focus was
+      // set while a message box had the window inactive.
+      if (field) RecolourFields();
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
-      if (field) SetBackground(field, QColor(255, 255, 0));
       if (dimension) DimensionGotFocus(field);
       if (box) MatrixBox_GotFocus(box);
       break;
     }
-    case QEvent::FocusOut: {
-      const auto reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
-      if (field) SetBackground(field, Qt::white);
+    case QEvent::FocusOut:
+      if (field) RecolourFields();
       break;
-    }
     default:
       break;
   }

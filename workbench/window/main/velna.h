@@ -147,6 +147,7 @@ class Velna : public QMainWindow, public VelnaControls {
   void cmdEvaluate_Click();
 
   void ShowError(const QString& text, const QString& title);
+  void RecolourFields();
 
   EquationWorkspace ws_;
   std::unique_ptr<Clock> ownClock_;

@@ -10,6 +10,7 @@ namespace velna::ui::test {
 
 int ScriptedDialogs::MessageBox(QWidget*, const QString& text, int style, const QString& title) {
   messages.push_back({text, style, title});
+  if (whileShown) whileShown();
   if (buttons.empty()) return IDOK;
   const int b = buttons.front();
   buttons.pop_front();

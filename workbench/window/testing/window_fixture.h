@@ -7,6 +7,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,8 +37,9 @@ class ScriptedDialogs final : public UserDialogs {
   std::optional<QString> AskFileName(QWidget* parent, FileDialogKind kind,
                                      const FileDialogSettings& settings) override;
 
-  std::deque<int> buttons;        // IDOK when empty
-  std::deque<QString> fileNames;  // an empty name, or none left: cancelled
+  std::deque<int> buttons;           // IDOK when empty
+  std::function<void()> whileShown;  // what happens while a message box is up
+  std::deque<QString> fileNames;     // an empty name, or none left: cancelled
   std::vector<Message> messages;
   std::vector<FileRequest> fileRequests;
 };
