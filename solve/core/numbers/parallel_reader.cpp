@@ -20,6 +20,10 @@ namespace {
 
 // A longer word left over at the end of a chunk is not worth special care.
 constexpr std::size_t kCarryLimit = 1 << 16;
+// Chunks aim at this fraction of the expected file: every chunk costs four
+// barriers, each as slow as the member that comes last, and a member
+// descheduled on a busy machine holds all the others there.
+constexpr double kChunksPerFile = 25.0;
 // Below this a chunk is read and parsed by one member.
 constexpr std::size_t kSplitBytes = 1 << 18;
 
@@ -114,7 +118,10 @@ FastRead ReadNumbersFast(const std::string& path, double* out, std::size_t count
   const std::size_t members = static_cast<std::size_t>(team.size());
   std::vector<Piece> pieces(members);
   std::vector<long> got(members);
-  std::vector<char> buffer(options.maxChunk + kCarryLimit);
+  // No chunk is longer than the file needs: a small file gets a small buffer.
+  const std::size_t maxChunk = std::max(
+      options.minChunk, std::min(options.maxChunk, size == 0 ? options.maxChunk : size + 1));
+  std::vector<char> buffer(maxChunk + kCarryLimit);
   std::size_t fileOffset = 0, carry = 0, done = 0, chunk = options.minChunk, used = 1;
   enum class State { kGoing, kDone, kSequential, kCancelled } state = State::kGoing;
 
@@ -184,9 +191,9 @@ FastRead ReadNumbersFast(const std::string& path, double* out, std::size_t count
             state = State::kCancelled;
           const double perNumber =
               static_cast<double>(fileOffset) / static_cast<double>(std::max<std::size_t>(done, 1));
-          chunk =
-              std::clamp(static_cast<std::size_t>(perNumber * static_cast<double>(count) / 100.0),
-                         options.minChunk, options.maxChunk);
+          chunk = std::clamp(
+              static_cast<std::size_t>(perNumber * static_cast<double>(count) / kChunksPerFile),
+              options.minChunk, maxChunk);
         }
       }
       team.Sync();

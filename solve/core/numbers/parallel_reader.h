@@ -24,10 +24,11 @@ enum class FastRead { kDone, kSequentialNeeded, kCancelled };
 
 struct FastReadOptions {
   int threads = 0;  // 0: every hardware thread
-  // Chunks aim at a hundredth of the expected file, within these bounds; the
-  // buffer is at most maxChunk bytes plus the word carried between chunks.
+  // Chunks aim at a 25th of the expected file, within these bounds; the
+  // buffer is at most maxChunk bytes (or the file's size) plus the word
+  // carried between chunks.
   std::size_t minChunk = 1024;
-  std::size_t maxChunk = std::size_t{8} << 20;
+  std::size_t maxChunk = std::size_t{32} << 20;
 };
 
 // progress gets the fraction of `count` read after each chunk; false cancels.
