@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "workbench/engine/number_text.h"
 #include "workbench/engine/solver_kernels.h"
@@ -62,10 +63,13 @@ EvaluateResult RunSolve(EquationWorkspace& ws, double n, EliminateFn eliminate,
     ws.workB.data()[i] = b[i];
     x[i] = 0;
   }
-  const bool solved = eliminate(a, ld, b, count) && backSubstitute(a, ld, b, x, count);
+  std::vector<int> pivots(static_cast<std::size_t>(count));
+  const bool solved =
+      eliminate(a, ld, b, count, pivots.data()) && backSubstitute(a, ld, b, x, count);
   if (solved) {
     result.ok = true;
     result.text = ResultText(ws.matX, count);
+    result.accuracy = AssessSolve(a, ld, pivots.data(), ws.workA.data(), ws.workB.data(), x, count);
   } else {
     result.arithmeticFault = true;
     result.message = std::string(kCantEvaluateMessage);
@@ -101,11 +105,11 @@ std::string ResultText(const Vector& x, int n) {
 
 namespace {
 
-bool EliminateFast(double* a, std::size_t ld, double* b, int n) {
+bool EliminateFast(double* a, std::size_t ld, double* b, int n, int* pivots) {
   // The blocked kernel finds faults by a final scan, which is exact only when
   // the system starts finite; anything else takes the reference path.
-  if (!detail::AllFinite(a, ld, b, n)) return detail::EliminateReference(a, ld, b, n);
-  return detail::EliminateBlocked(a, ld, b, n);
+  if (!detail::AllFinite(a, ld, b, n)) return detail::EliminateReference(a, ld, b, n, pivots);
+  return detail::EliminateBlocked(a, ld, b, n, pivots);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "workbench/engine/accuracy.h"
 #include "workbench/engine/workspace.h"
 
 namespace velna {
@@ -28,6 +29,8 @@ struct EvaluateResult {
   // is then kCantEvaluateMessage.
   bool arithmeticFault = false;
   std::string message;  // empty on success
+  // On success, whether X can be trusted and the figures behind it.
+  Accuracy accuracy;
 };
 
 // Solves the leading n x n system. On success matX(1..n) holds X; after an

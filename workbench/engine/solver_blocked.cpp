@@ -141,11 +141,14 @@ void UpdateTrailing(double* a, std::size_t ld, const double* q, int w, int k0, i
 
 }  // namespace
 
-bool EliminateBlocked(double* a, std::size_t ld, double* b, int n) {
-  return EliminateBlockedWith(a, ld, b, n, VectorPath::kBest);
+bool EliminateBlocked(double* a, std::size_t ld, double* b, int n, int* pivots) {
+  return EliminateBlockedWith(a, ld, b, n, VectorPath::kBest, pivots);
 }
 
-bool EliminateBlockedWith(double* a, std::size_t ld, double* b, int n, VectorPath path) {
+bool EliminateBlockedWith(double* a, std::size_t ld, double* b, int n, VectorPath path,
+                          int* pivots) {
+  if (pivots != nullptr)
+    for (int k = 0; k < n; ++k) pivots[k] = k;
   std::vector<double> q(static_cast<std::size_t>(n) * kBlock);
   for (int k0 = 0; k0 < n - 1; k0 += kBlock) {
     const int k1 = k0 + kBlock < n - 1 ? k0 + kBlock : n - 1;  // steps k0 .. k1-1
@@ -167,6 +170,7 @@ bool EliminateBlockedWith(double* a, std::size_t ld, double* b, int n, VectorPat
         for (int j = k; j < n; ++j) std::swap(rp[j], rk[j]);
         std::swap(b[p], b[k]);
         for (int s = 0; s < k - k0; ++s) std::swap(q[p * kBlock + s], q[k * kBlock + s]);
+        if (pivots != nullptr) pivots[k] = p;
       }
       const double pivot = rk[k];
       if (pivot == 0) return false;  // the step's first quotient divides by 0

@@ -7,12 +7,14 @@
 
 namespace velna::detail {
 
-bool EliminateReference(double* a, std::size_t ld, double* b, int n) {
+bool EliminateReference(double* a, std::size_t ld, double* b, int n, int* pivots) {
   // 1-based views so the loops read as the algorithm is written.
   const auto A = [&](int i, int j) -> double& { return a[(i - 1) * ld + (j - 1)]; };
   const auto B = [&](int i) -> double& { return b[i - 1]; };
   const auto finite = [](double v) { return std::isfinite(v); };
 
+  if (pivots != nullptr)
+    for (int k = 0; k < n; ++k) pivots[k] = k;
   for (int k = 1; k <= n - 1; ++k) {
     int p = k;
     double max = std::fabs(A(k, k));
@@ -25,6 +27,7 @@ bool EliminateReference(double* a, std::size_t ld, double* b, int n) {
     if (p != k) {
       for (int j = k; j <= n; ++j) std::swap(A(p, j), A(k, j));
       std::swap(B(p), B(k));
+      if (pivots != nullptr) pivots[k - 1] = p - 1;
     }
     for (int i = k + 1; i <= n; ++i) {
       for (int j = k + 1; j <= n; ++j) {
@@ -83,7 +86,12 @@ bool BackSubstituteReference(const double* a, std::size_t ld, const double* b, d
 namespace velna {
 
 EvaluateResult EvaluateMatrixReference(EquationWorkspace& ws, double n) {
-  return detail::RunSolve(ws, n, detail::EliminateReference, detail::BackSubstituteReference);
+  return detail::RunSolve(
+      ws, n,
+      [](double* a, std::size_t ld, double* b, int size, int* pivots) {
+        return detail::EliminateReference(a, ld, b, size, pivots);
+      },
+      detail::BackSubstituteReference);
 }
 
 }  // namespace velna

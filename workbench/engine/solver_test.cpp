@@ -217,14 +217,19 @@ TEST(EliminateBlocked, MatchesTheReferenceBitForBit) {
         SCOPED_TRACE(testing::Message() << "n=" << n << " kind=" << kind << " rep=" << rep);
         // The kernels: the eliminated A and B of a fault-free elimination.
         std::vector<double> a1 = s.a, b1 = s.b, a2 = s.a, b2 = s.b;
-        const bool ok1 = detail::EliminateReference(a1.data(), s.ld, b1.data(), n);
-        const bool ok2 = detail::AllFinite(s.a.data(), s.ld, s.b.data(), n)
-                             ? detail::EliminateBlocked(a2.data(), s.ld, b2.data(), n)
-                             : ok1;
+        std::vector<int> p1(n, -1), p2(n, -1);
+        const bool ok1 = detail::EliminateReference(a1.data(), s.ld, b1.data(), n, p1.data());
+        const bool finite = detail::AllFinite(s.a.data(), s.ld, s.b.data(), n);
+        const bool ok2 =
+            finite ? detail::EliminateBlocked(a2.data(), s.ld, b2.data(), n, p2.data()) : ok1;
         ASSERT_EQ(ok1, ok2);
         if (ok1 && kind != 6) {
           ASSERT_TRUE(SameBits(a1.data(), a2.data(), a1.size()));
           ASSERT_TRUE(SameBits(b1.data(), b2.data(), b1.size()));
+          // The exchanges the accuracy estimate reads.
+          if (finite) {
+            ASSERT_EQ(p1, p2);
+          }
         }
         if (ok1) {
           // Both back substitutions on the eliminated system, faults included.

@@ -9,6 +9,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
+#include "workbench/engine/solver.h"
 #include "workbench/window/main/matrix_box.h"
 #include "workbench/window/platform/file_dialogs.h"
 #include "workbench/window/testing/window_fixture.h"
@@ -101,6 +102,38 @@ class CommandsTest : public QObject {
     QVERIFY(!w->mnuSave2->isEnabled());
     QCOMPARE(w->Workspace().matA(2, 2), a[3]);
     QCOMPARE(w->Workspace().matB(2), b[1]);
+  }
+
+  // After a solve that cannot be trusted, one warning box with the figures;
+  // the X box, the workspace and Save are as after any solve.
+  void illConditionedSolveWarns() {
+    Workbench w;
+    const int n = 10;
+    w->txtNumOfRow->setText(QString::number(n));
+    QList<double> a, b;
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) a << 1.0 / (i + j + 1);
+      b << 1.0;
+    }
+    QTest::mouseClick(w->OptA, Qt::LeftButton);
+    for (double v : a) Enter(*w, QString::number(v, 'g', 17));
+    QTest::mouseClick(w->OptB, Qt::LeftButton);
+    for (double v : b) Enter(*w, QString::number(v, 'g', 17));
+    QCOMPARE(w->Workspace().matA(2, 3), 1.0 / 4);
+    QTest::mouseClick(w->cmdEvaluate, Qt::LeftButton);
+    QCOMPARE(int(w.dialogs.messages.size()), 1);
+    const auto& box = w.dialogs.messages[0];
+    QCOMPARE(box.title, QString("Warning"));
+    QCOMPARE(box.style, MB_OK | MB_ICONEXCLAMATION);
+    QVERIFY2(box.text.startsWith("The system is ill-conditioned"), qPrintable(box.text));
+    QVERIFY2(box.text.contains("Condition estimate: "), qPrintable(box.text));
+    QVERIFY2(box.text.contains("Correct digits to expect: about "), qPrintable(box.text));
+    velna::EquationWorkspace copy = w->Workspace();
+    const velna::EvaluateResult plain = velna::EvaluateMatrix(copy, n);
+    QCOMPARE(w->txtXMatrix->text(), QString::fromStdString(plain.text));
+    QVERIFY(w->mnuSave->isEnabled());
+    QVERIFY(w->mnuSave2->isEnabled());
+    QCOMPARE(w->Workspace().matA(2, 3), 1.0 / 4);
   }
 
   void saveThenOpenRoundTrip() {

@@ -28,6 +28,10 @@ void Velna::cmdEvaluate_Click() {
   if (result.ok) {
     txtXMatrix->setText(Text(result.text));  // in one assignment
     emit evaluated();
+    // The answer stands as after any solve; the box says how far to trust it.
+    if (result.accuracy.verdict != Verdict::kFine)
+      dialogs_->MessageBox(this, Text(AccuracyWarning(result.accuracy)), MB_OK | MB_ICONEXCLAMATION,
+                           "Warning");
     return;
   }
   if (result.arithmeticFault)
