@@ -157,8 +157,14 @@ TEST(ComputeSteps, AgreesBitForBitWithEvaluateMatrix) {
       // After a stop in the elimination the blocked kernel runs on to its
       // final check, so only a finished elimination is comparable.
       if (s.stop.kind != StopKind::None && s.stop.step > 0) continue;
-      EXPECT_TRUE(SameBits(s.finalA, kept.a));
+      // On and above the diagonal: what back substitution reads.
+      for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j)
+          EXPECT_EQ(std::memcmp(&s.finalA[i * n + j], &kept.a[i * n + j], sizeof(double)), 0)
+              << i << "," << j;
       EXPECT_TRUE(SameBits(s.finalB, kept.b));
+      // Below it both leave what the exchanges left there (never read again).
+      EXPECT_TRUE(SameBits(s.finalA, kept.a));
       if (s.keepsGrids() && !s.steps.empty()) {
         // The shown matrix is the working copy with 0 below the diagonal.
         const std::vector<double>& last = s.steps.back().after;

@@ -4,8 +4,11 @@
 #include <QtCore/QSettings>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QScreen>
 #include <QtGui/QSessionManager>
 #include <QtWidgets/QApplication>
+
+#include <algorithm>
 
 #include "workbench/window/about/banner_settings.h"
 #include "workbench/window/about/exit_prompt.h"
@@ -48,6 +51,17 @@ WorkbenchExtras::WorkbenchExtras(Velna& window, ExtrasServices services) : windo
   connect(window.mnuExit2, &QAction::triggered, &window, &QWidget::close);
   steps_ = std::make_unique<StepsWindow>(window.Dialogs(), services.steps);
   const auto showSteps = [this] {
+    if (!steps_->isVisible()) {
+      // Over the main window, kept on its screen.
+      QRect place(QPoint(), steps_->size());
+      place.moveCenter(window_.frameGeometry().center());
+      if (const QScreen* screen = window_.screen()) {
+        const QRect room = screen->availableGeometry();
+        place.moveLeft(std::max(room.left(), std::min(place.left(), room.right() - place.width())));
+        place.moveTop(std::max(room.top(), std::min(place.top(), room.bottom() - place.height())));
+      }
+      steps_->move(place.topLeft());
+    }
     steps_->ShowFor(window_.Workspace(), Number(window_.txtNumOfRow));
   };
   connect(window.mnuSteps, &QAction::triggered, this, showSteps);
