@@ -120,28 +120,39 @@ void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, std::atomic<std
   for (;;) {
     const std::size_t first = i1 + ticket.fetch_add(1) * kRows;
     if (first >= sh.n) return;
-    for (std::size_t r = first; r < std::min(sh.n, first + kRows); ++r) {
-      double* row = sh.Row(r) + i0;
-      // The rows were last written by whichever members updated them, so
-      // fetch the next row's panel while this one's steps run.
-      if (r + 1 < sh.n)
-        for (std::size_t k = 0; k < B; k += 8) __builtin_prefetch(sh.Row(r + 1) + i0 + k, 1);
-      // b(r) and the count live in registers: b's neighbours belong to other
-      // members, and writing it at every step would bounce its cache line.
-      double br = sh.b[r];
-      int count = 0;
-      for (std::size_t s = 0; s < B; ++s) {
+    const std::size_t rows = std::min(sh.n, first + kRows) - first;
+    // The rows were last written by whichever members updated them: ask for
+    // all their panels at once.
+    for (std::size_t j = 0; j < rows; ++j)
+      for (std::size_t k = 0; k < B; k += 8) __builtin_prefetch(sh.Row(first + j) + i0 + k, 1);
+    // b(r) and the counts live in registers: b's neighbours belong to other
+    // members, and writing it at every step would bounce its cache line.
+    double br[kRows];
+    int count[kRows];
+    for (std::size_t j = 0; j < rows; ++j) {
+      br[j] = sh.b[first + j];
+      count[j] = 0;
+    }
+    // Step by step across the rows: one row's steps are a chain (its next
+    // divisor is the entry the step before wrote), so taking the rows in
+    // turn lets their chains overlap.
+    for (std::size_t s = 0; s < B; ++s) {
+      const std::size_t lo = sh.whole ? 0 : s + 1;
+      for (std::size_t j = 0; j < rows; ++j) {
+        const std::size_t r = first + j;
+        double* row = sh.Row(r) + i0;
         const double e = row[s];
         if (ZeroOrNan(e)) continue;
-        const std::size_t lo = sh.whole ? 0 : s + 1;
         const PendingStep step{PrepareDivisor(e), static_cast<int>(s)};
-        sh.pending[r * kSteps + static_cast<std::size_t>(count++)] = step;
-        br = br / e - sh.panelQb[s];
+        sh.pending[r * kSteps + static_cast<std::size_t>(count[j]++)] = step;
+        br[j] = br[j] / e - sh.panelQb[s];
         const PendingStep now{step.divisor, 0};
         kernel::ApplySteps(sh.path, row + lo, B - lo, sh.panelQ.data() + s * B + lo, 0, &now, 1);
       }
-      sh.b[r] = br;
-      sh.pendingCount[r] = count;
+    }
+    for (std::size_t j = 0; j < rows; ++j) {
+      sh.b[first + j] = br[j];
+      sh.pendingCount[first + j] = count[j];
     }
   }
 }
