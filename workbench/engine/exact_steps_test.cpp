@@ -86,6 +86,20 @@ TEST(ComputeExactSteps, SingularExactlyWhenTheExactMatrixIs) {
   }
 }
 
+TEST(ComputeExactSteps, TakesTheLargestExactRowWhereTheFloatingPivotIsExactlyZero) {
+  // After step 1 column 2 holds 0 and 0.6 - 0.9 x 0.6666666666666666 = 6e-17
+  // exactly; in floating point both are 0, so the solver keeps row 2 and stops.
+  const Both s = Solve(3, {1, 2.0 / 3, 0.2, 1, 2.0 / 3, 0.6, 0.9, 0.6, 0.6}, {1, 1, 1});
+  EXPECT_FALSE(s.floating.ok);
+  EXPECT_EQ(s.floating.stop.step, 2);
+  ASSERT_TRUE(s.exact.ok);
+  ASSERT_EQ(s.exact.steps.size(), 2u);
+  EXPECT_EQ(s.exact.steps[1].floatRow, 2);
+  EXPECT_EQ(s.exact.steps[1].ruleRow, 3);
+  EXPECT_EQ(s.exact.steps[1].pivotRow, 3);
+  EXPECT_EQ(s.exact.steps[1].pivot, mpq_class("3/50000000000000000"));
+}
+
 TEST(ComputeExactSteps, ExactUnknownsWhereFloatingPointFails) {
   const Both zero = Solve(2, {3, 1, 1, 1.0 / 3}, {1, 2});
   // A(2,2) = 3333333333333333/10^16 - 1/3 = -1/(3 10^16) and B(2) = 5/3.

@@ -156,6 +156,13 @@ TEST(StepsPlainText, ExactUnknownsAndTheComparison) {
   EXPECT_TRUE(
       Contains(s, "The exact matrix is singular, but the floating-point solver did not notice"));
 
+  const Report fallback = Make(3, {1, 2.0 / 3, 0.2, 1, 2.0 / 3, 0.6, 0.9, 0.6, 0.6}, {1, 1, 1});
+  const std::string f = StepsPlainText(fallback.floating, StepsNumbers::Exact, &fallback.exact);
+  EXPECT_TRUE(Contains(f,
+                       "Pivot: row 3: |A(3,2)| = 3/(5*10^16). The floating-point solver took "
+                       "row 2, which is exactly 0 here;"));
+  EXPECT_TRUE(Contains(f, "The floating-point solver stopped at step 2 (a division by 0; Can't"));
+
   const Report zero = Make(2, {3, 1, 1, 1.0 / 3}, {1, 2});
   const std::string z = StepsPlainText(zero.floating, StepsNumbers::Exact, &zero.exact);
   EXPECT_TRUE(Contains(z, "\nX( 2) = -5*10^16\n"));
