@@ -7,6 +7,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QShortcut>
 #include <QtGui/QSyntaxHighlighter>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHBoxLayout>
@@ -140,6 +141,8 @@ StepsWindow::StepsWindow(UserDialogs& dialogs, StepsServices services, QWidget* 
   connect(cmdCopy, &QPushButton::clicked, this, &StepsWindow::Copy);
   connect(cmdSave, &QPushButton::clicked, this, &StepsWindow::SaveHtml);
   connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
   connect(cmdCancel, &QPushButton::clicked, this, &StepsWindow::Cancel);
   SetBusy(false);
 }

@@ -258,6 +258,11 @@ class StepsWindowTest : public QObject {
     QVERIFY(Settle(s));
     QVERIFY(s.Text().contains("Exchange: rows 1 and 2 change places."));
     QVERIFY(s.Text().contains("  X( 1) =  2\n  X( 2) =  1\n"));
+    QTest::keyClick(s.view, Qt::Key_Escape);
+    QVERIFY(!s.isVisible());
+    w->mnuSteps->trigger();
+    QVERIFY(s.isVisible());
+    QVERIFY(Settle(s));
 
     // Singular now: the window shows where the solver stopped and its message.
     QTest::mouseClick(w->OptA, Qt::LeftButton);
@@ -268,6 +273,10 @@ class StepsWindowTest : public QObject {
     QVERIFY(Settle(s));
     QVERIFY(s.Text().contains("The solver stops here: A(2,2) is 0, and the division by it fails."));
     QVERIFY(s.Text().contains("Result: Can't Evaluate Matrix"));
+
+    w->mnuExit->trigger();  // the exit sequence closes it
+    QVERIFY(w->WasClosed());
+    QVERIFY(!s.isVisible());
   }
 };
 
