@@ -21,6 +21,7 @@
 
 #include <immintrin.h>
 
+#include <unistd.h>
 #include <bit>
 #include <charconv>
 #include <chrono>
@@ -206,10 +207,15 @@ struct FileForm {
 };
 constexpr FileForm kForms[] = {{"g17", "%.17g"}, {"e18", "%.18e"}, {"g15", "%.15g"},
                                {"f6", "%.6f"},   {"int", "%.0f"},  {"mixed", nullptr}};
-std::string MatrixPath(int form) {
-  return std::string("/tmp/solve_bench_matrix_") + kForms[form].name + ".dat";
+// Named by the process, so that two benchmark runs on one machine do not
+// write or remove each other's files.
+std::string TempPath(const std::string& name) {
+  return "/tmp/solve_bench_" + std::to_string(::getpid()) + "_" + name;
 }
-const char* kColumnPath = "/tmp/solve_bench_column.dat";
+std::string MatrixPath(int form) {
+  return TempPath(std::string("matrix_") + kForms[form].name + ".dat");
+}
+const std::string kColumnPath = TempPath("column.dat");
 
 void WriteInputFiles(int form) {
   static std::map<int, bool> written;
@@ -232,7 +238,7 @@ void WriteInputFiles(int form) {
     std::fputs((i + 1) % kFileN == 0 ? "\r\n" : format == mix[5] ? "\t" : " ", m);
   }
   std::fclose(m);
-  std::FILE* c = std::fopen(kColumnPath, "w");
+  std::FILE* c = std::fopen(kColumnPath.c_str(), "w");
   for (int i = 0; i < kFileN; ++i) std::fprintf(c, "%.17g\n", value(rng));
   std::fclose(c);
 }
@@ -240,6 +246,7 @@ void WriteInputFiles(int form) {
 std::string FileText(int form) {
   WriteInputFiles(form);
   std::FILE* m = std::fopen(MatrixPath(form).c_str(), "rb");
+  if (m == nullptr) return "";
   std::fseek(m, 0, SEEK_END);
   std::string text(static_cast<std::size_t>(std::ftell(m)), '\0');
   std::fseek(m, 0, SEEK_SET);
@@ -256,10 +263,7 @@ void BM_ReadFile(benchmark::State& state) {
   WriteInputFiles(form);
   solve::DenseMatrix a(kFileN, kFileN);
   solve::DenseVector b(kFileN);
-  std::FILE* m = std::fopen(MatrixPath(form).c_str(), "r");
-  std::fseek(m, 0, SEEK_END);
-  const double bytes = static_cast<double>(std::ftell(m));
-  std::fclose(m);
+  const double bytes = static_cast<double>(FileText(form).size());
   double best = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -339,7 +343,7 @@ void BM_WriteFile(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string text = solve::SolutionText(x.data(), x.size(), threads);
-    std::FILE* f = std::fopen("/tmp/solve_bench_solution.dat", "wb");
+    std::FILE* f = std::fopen(TempPath("solution.dat").c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
     bytes += text.size();
@@ -454,7 +458,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   for (int form = 0; form < static_cast<int>(std::size(kForms)); ++form)
     std::remove(MatrixPath(form).c_str());
-  std::remove(kColumnPath);
-  std::remove("/tmp/solve_bench_solution.dat");
+  std::remove(kColumnPath.c_str());
+  std::remove(TempPath("solution.dat").c_str());
   return 0;
 }
