@@ -3,15 +3,18 @@
 // OutputToTempFile for a 1000 x 1000 workspace (written to a temp folder).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "workbench/engine/display_files.h"
 #include "workbench/engine/solver.h"
+#include "workbench/engine/solver_kernels.h"
 #include "workbench/engine/solver_reference.h"
 
 namespace {
@@ -51,6 +54,50 @@ BENCHMARK(BM_Solve<velna::EvaluateMatrix>)
     ->Arg(100)
     ->Arg(500)
     ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+
+// What the accuracy verdict adds to a solve: the whole EvaluateMatrix (the
+// verdict included) and the verdict alone on the same factors, each at its
+// best of the iterations; the share is verdict / (solve without it).
+void BM_Verdict(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  velna::EquationWorkspace ws = RandomWorkspace(n);
+  const std::size_t ld = static_cast<std::size_t>(ws.cols());
+  std::vector<double> lu(ws.matA.data(), ws.matA.data() + ld * n),
+      b(ws.matB.data(), ws.matB.data() + n);
+  const std::vector<double> a = lu, b0 = b;
+  std::vector<double> x(n);
+  std::vector<int> pivots(n);
+  velna::detail::EliminateBlocked(lu.data(), ld, b.data(), n, pivots.data());
+  velna::detail::BackSubstitute(lu.data(), ld, b.data(), x.data(), n);
+  double bestSolve = 1e300, bestVerdict = 1e300;
+  velna::Accuracy acc;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(velna::EvaluateMatrix(ws, n));
+    const double solveSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<double> factors = lu;  // used up by the verdict
+    start = std::chrono::steady_clock::now();
+    acc = velna::detail::AssessSolve(factors.data(), ld, pivots.data(), a.data(), b0.data(),
+                                     x.data(), n);
+    const double verdictSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(solveSeconds);
+    bestSolve = std::min(bestSolve, solveSeconds);
+    bestVerdict = std::min(bestVerdict, verdictSeconds);
+  }
+  state.counters["solve_ms"] = bestSolve * 1e3;
+  state.counters["verdict_ms"] = bestVerdict * 1e3;
+  state.counters["verdict_share"] = bestVerdict / (bestSolve - bestVerdict);
+  state.SetLabel(std::string("verdict ") + std::string(velna::VerdictName(acc.verdict)) +
+                 ", target share <= 0.10");
+}
+BENCHMARK(BM_Verdict)
+    ->Name("Verdict")
+    ->Arg(1000)
+    ->Iterations(5)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_OutputToTempFile(benchmark::State& state) {

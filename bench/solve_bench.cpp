@@ -29,20 +29,25 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "solve/core/kernel/accuracy.h"
 #include "solve/core/kernel/dense_matrix.h"
 #include "solve/core/kernel/dense_vector.h"
+#include "solve/core/kernel/eliminate.h"
 #include "solve/core/kernel/eliminate_fast.h"
 #include "solve/core/kernel/eliminate_reference.h"
 #include "solve/core/kernel/reciprocal_division.h"
+#include "solve/core/kernel/residual.h"
 #include "solve/core/numbers/number_syntax.h"
 #include "solve/core/numbers/solution_writer.h"
 #include "solve/core/numbers/system_reader.h"
+#include "solve/core/pipeline.h"
 
 extern "C" void openblas_set_num_threads(int num_threads);
 
@@ -171,6 +176,83 @@ void BM_Ratios(benchmark::State& state) {
   const double bound = std::pow(static_cast<double>(n), 3) / 3.0 / divisionsPerSecond[threads];
   state.counters["vs_divbound"] = kernel / bound;
   if (threads != 1) state.counters["vs_1thread"] = kernelSeconds[{n, 1, path}] / kernel;
+}
+
+std::map<int, double> verdictSeconds;  // threads, at n = 4000
+
+std::string TempPath(const std::string& name);
+
+// What the accuracy verdict adds to a run: the solve as the pipeline does it
+// (elimination keeping the factors, back substitution, residual), then the
+// verdict (norms, backward error, condition estimate), each at its best of
+// the iterations. The share leaves out reading and writing the files, which
+// a real run also spends, so it errs on the high side.
+void BM_Verdict(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
+  const std::vector<double> data = RandomMatrix(n, n);
+  solve::DenseMatrix a(n, n);
+  solve::DenseVector b(n);
+  std::memcpy(a.Data(), data.data(), sizeof(double) * n * n);
+  std::memcpy(b.Data(), data.data() + static_cast<std::size_t>(n) * n, sizeof(double) * n);
+  solve::SolveOptions options;
+  options.threads = threads;
+  double bestSolve = 1e300, bestVerdict = 1e300;
+  solve::Accuracy acc;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    std::optional<solve::FactoredSolution> solved = solve::SolveSystemKeepingFactors(a, b, options);
+    const solve::DenseVector r = solve::Subtract(solve::Multiply(a, solved->x, threads), b);
+    benchmark::DoNotOptimize(solve::SquaredNorm(r));
+    const double solveSeconds = Seconds(start);
+    start = std::chrono::steady_clock::now();
+    acc = solve::AssessSolution(a, b, *solved, r, threads);
+    const double verdictSeconds = Seconds(start);
+    state.SetIterationTime(solveSeconds + verdictSeconds);
+    bestSolve = std::min(bestSolve, solveSeconds);
+    bestVerdict = std::min(bestVerdict, verdictSeconds);
+  }
+  verdictSeconds[threads] = bestVerdict;
+  state.counters["solve_ms"] = bestSolve * 1e3;
+  state.counters["verdict_ms"] = bestVerdict * 1e3;
+  state.counters["verdict_share"] = bestVerdict / bestSolve;
+  state.SetLabel(std::string("verdict ") + std::string(solve::VerdictName(acc.verdict)) +
+                 ", target share <= 0.05");
+}
+
+// A whole Solve run at n = 4000 (read both files, solve, judge, write), its
+// best of the iterations, and the verdict's share of the run without it, the
+// verdict time taken from the Verdict row with as many threads.
+void BM_RunWithVerdict(benchmark::State& state) {
+  const int n = 4000, threads = static_cast<int>(state.range(0));
+  const std::string matrix = TempPath("run_matrix.dat"), column = TempPath("run_column.dat"),
+                    solution = TempPath("run_solution.dat");
+  static bool written = false;
+  if (!written) {
+    written = true;
+    const std::vector<double> data = RandomMatrix(n, n);
+    std::FILE* m = std::fopen(matrix.c_str(), "w");
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n) * n; ++i)
+      std::fprintf(m, (i + 1) % n == 0 ? "%.17g\n" : "%.17g ", data[i]);
+    std::fclose(m);
+    std::FILE* c = std::fopen(column.c_str(), "w");
+    for (int i = 0; i < n; ++i)
+      std::fprintf(c, "%.17g\n", data[static_cast<std::size_t>(n) * n + i]);
+    std::fclose(c);
+  }
+  solve::RunOptions options;
+  options.threads = threads;
+  double best = 1e300;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const solve::RunOutcome outcome = solve::RunPipeline(n, matrix, column, solution, options);
+    const double s = Seconds(start);
+    if (!outcome.status.ok) state.SkipWithError(outcome.status.message.c_str());
+    state.SetIterationTime(s);
+    best = std::min(best, s);
+  }
+  state.counters["run_ms"] = best * 1e3;
+  state.counters["verdict_share"] = verdictSeconds[threads] / (best - verdictSeconds[threads]);
+  state.SetLabel("verdict time from the Verdict row; target share <= 0.05");
 }
 
 void BM_ReciprocalCheck(benchmark::State& state) {
@@ -387,6 +469,18 @@ void Register() {
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+  for (int t : {1, kAll})
+    benchmark::RegisterBenchmark("Verdict", BM_Verdict)
+        ->Args({4000, t})
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+  for (int t : {1, kAll})
+    benchmark::RegisterBenchmark("RunWithVerdict", BM_RunWithVerdict)
+        ->Arg(t)
+        ->UseManualTime()
+        ->Iterations(2)
+        ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ReciprocalCheck", BM_ReciprocalCheck)
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
@@ -460,5 +554,7 @@ int main(int argc, char** argv) {
     std::remove(MatrixPath(form).c_str());
   std::remove(kColumnPath.c_str());
   std::remove(TempPath("solution.dat").c_str());
+  for (const char* name : {"run_matrix.dat", "run_column.dat", "run_solution.dat"})
+    std::remove(TempPath(name).c_str());
   return 0;
 }

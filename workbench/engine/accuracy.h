@@ -52,40 +52,40 @@ Accuracy Judge(double backwardError, double conditionEstimate);
 // and the digits to expect; "" for fine.
 std::string AccuracyWarning(const Accuracy& accuracy);
 
-// A lower bound of ||M||_1 for the n x n matrix M that `apply` and
-// `applyTransposed` multiply their argument by, in place; nearly always
-// within a small factor. At most 6 products with M and 5 with its
-// transpose. n = 0 gives 0.
-double EstimateOneNorm(int n, const std::function<void(double*)>& apply,
+// A lower bound of ||M||_1 for the n x n matrix M that `apply` (count
+// vectors of n, one after the other) and `applyTransposed` multiply their
+// argument by, in place; nearly always within a small factor. At most 5
+// calls of apply (the first with 2 vectors) and 5 of applyTransposed.
+// n = 0 gives 0.
+double EstimateOneNorm(int n, const std::function<void(double*, int)>& apply,
                        const std::function<void(double*)>& applyTransposed);
 
 namespace detail {
 
 // Solves with A and with its transpose through the factors of a solve (see
-// AssessSolve), without touching them: v (n values) <- A^-1 v or A^-T v.
+// AssessSolve): v (n values) <- A^-1 v or A^-T v. Building it moves the
+// numerators left of the diagonal of lu along with the later exchanges, in
+// place, into the rows of P A = L U.
 class Factors {
  public:
-  Factors(const double* lu, std::size_t ld, const int* pivots, int n);
-  void Solve(double* v) const;
+  Factors(double* lu, std::size_t ld, const int* pivots, int n);
+  void Solve(double* v, int count = 1) const;  // count vectors one after the other
   void SolveTransposed(double* v) const;
 
  private:
-  // Row i of L left of the diagonal, packed: i entries.
-  double* L(std::size_t i) { return l_.data() + i * (i - 1) / 2; }
-  const double* L(std::size_t i) const { return l_.data() + i * (i - 1) / 2; }
-
-  const double* u_;
+  const double* u_;  // lu
   std::size_t ld_;
   const int* pivots_;
   std::size_t n_;
-  std::vector<double> l_;
+  std::vector<double> reciprocal_;  // of the diagonal of U
 };
 
 // The figures of a solved system (0-based, row-major with leading dimension
 // ld): `lu` as the elimination left it (U on and above the diagonal, each
 // A(i, k) of step k left of it), `pivots` its exchanges, `a` and `b` the
-// system it started from and `x` the solution. Reads, never writes, them.
-Accuracy AssessSolve(const double* lu, std::size_t ld, const int* pivots, const double* a,
+// system it started from and `x` the solution. The entries of lu left of
+// the diagonal are used up (see Factors); the rest is only read.
+Accuracy AssessSolve(double* lu, std::size_t ld, const int* pivots, const double* a,
                      const double* b, const double* x, int n);
 
 }  // namespace detail

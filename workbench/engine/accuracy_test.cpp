@@ -141,6 +141,13 @@ TEST(SolveAccuracy, FactorsSolveWithAAndItsTranspose) {
     for (bool transposed : {false, true}) {
       std::vector<double> x = v;
       transposed ? f.SolveTransposed(x.data()) : f.Solve(x.data());
+      if (!transposed) {
+        // Two vectors at once give each one's own result.
+        std::vector<double> two(2 * n);
+        for (int i = 0; i < n; ++i) two[i] = v[n - 1 - i], two[n + i] = v[i];
+        f.Solve(two.data(), 2);
+        EXPECT_TRUE(std::equal(x.begin(), x.end(), two.begin() + n));
+      }
       double largest = 0, worst = 0;
       for (int i = 0; i < n; ++i) {
         double s = 0;
@@ -173,21 +180,23 @@ TEST(EstimateOneNorm, IsALowerBoundCloseToTheNorm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t n = c.m.size();
-    const auto product = [&](bool transposed) {
-      return [&, transposed](double* v) {
-        std::vector<double> y(n, 0.0);
-        for (std::size_t i = 0; i < n; ++i)
-          for (std::size_t j = 0; j < n; ++j) y[i] += (transposed ? c.m[j][i] : c.m[i][j]) * v[j];
-        std::copy(y.begin(), y.end(), v);
-      };
+    const auto product = [&](bool transposed, double* v) {
+      std::vector<double> y(n, 0.0);
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) y[i] += (transposed ? c.m[j][i] : c.m[i][j]) * v[j];
+      std::copy(y.begin(), y.end(), v);
     };
+    const auto apply = [&](double* v, int count) {
+      for (int k = 0; k < count; ++k) product(false, v + k * n);
+    };
+    const auto applyTransposed = [&](double* v) { product(true, v); };
     double norm = 0;
     for (std::size_t j = 0; j < n; ++j) {
       double column = 0;
       for (std::size_t i = 0; i < n; ++i) column += std::fabs(c.m[i][j]);
       norm = std::max(norm, column);
     }
-    const double estimate = EstimateOneNorm(static_cast<int>(n), product(false), product(true));
+    const double estimate = EstimateOneNorm(static_cast<int>(n), apply, applyTransposed);
     EXPECT_LE(estimate, norm * (1 + 1e-12));
     EXPECT_GE(estimate, norm / 3);
   }

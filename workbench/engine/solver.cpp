@@ -69,7 +69,6 @@ EvaluateResult RunSolve(EquationWorkspace& ws, double n, EliminateFn eliminate,
   if (solved) {
     result.ok = true;
     result.text = ResultText(ws.matX, count);
-    result.accuracy = AssessSolve(a, ld, pivots.data(), ws.workA.data(), ws.workB.data(), x, count);
   } else {
     result.arithmeticFault = true;
     result.message = std::string(kCantEvaluateMessage);
@@ -82,6 +81,10 @@ EvaluateResult RunSolve(EquationWorkspace& ws, double n, EliminateFn eliminate,
       std::memcpy(kept->a.data() + static_cast<std::size_t>(i) * count, a + i * ld,
                   sizeof(double) * count);
   }
+  // Last before the restore: the verdict turns the numerators left of the
+  // diagonal into its factors in place.
+  if (solved)
+    result.accuracy = AssessSolve(a, ld, pivots.data(), ws.workA.data(), ws.workB.data(), x, count);
   for (int i = 0; i < count; ++i) {
     std::memcpy(a + i * ld, ws.workA.data() + i * ld, sizeof(double) * count);
     b[i] = ws.workB.data()[i];

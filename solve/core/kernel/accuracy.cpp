@@ -103,33 +103,43 @@ Accuracy Judge(bool singular, double backwardError, double conditionEstimate) {
 MatrixNorms Norms(const DenseMatrix& a, int threads) {
   const std::size_t rows = static_cast<std::size_t>(a.Rows());
   const std::size_t cols = static_cast<std::size_t>(a.Cols());
+  // One pass in slices of kSlice columns, taken by the members in turn: each
+  // column sums its rows in order, and each row adds up its slices' parts in
+  // slice order, so the norms do not depend on the thread count.
+  constexpr std::size_t kSlice = 256;
+  const std::size_t slices = (cols + kSlice - 1) / kSlice;
   const int members =
-      rows < 512 ? 1 : std::min(ResolveThreadCount(threads), static_cast<int>(rows / 256));
-  // Rows are shared out for the row sums and columns for the column sums, so
-  // every sum runs in index order and the norms do not depend on the count.
-  std::vector<double> rowSums(rows), columnSums(cols, 0.0);
+      rows * cols < (1u << 18)
+          ? 1
+          : std::max(1, std::min(ResolveThreadCount(threads), static_cast<int>(slices)));
+  std::vector<double> rowParts(slices * rows), columnSums(cols, 0.0);
   ThreadTeam team(members);
   team.Run([&](int member) {
-    const std::size_t m = static_cast<std::size_t>(member),
-                      count = static_cast<std::size_t>(members);
-    for (std::size_t i = rows * m / count; i < rows * (m + 1) / count; ++i) {
-      const double* row = a.Data() + i * cols;
-      double s = 0.0;
-      for (std::size_t j = 0; j < cols; ++j) s += std::fabs(row[j]);
-      rowSums[i] = s;
-    }
-    const std::size_t c0 = cols * m / count, c1 = cols * (m + 1) / count;
-    double* sums = columnSums.data();
-    for (std::size_t i = 0; i < rows; ++i) {
-      const double* row = a.Data() + i * cols;
-      for (std::size_t j = c0; j < c1; ++j) sums[j] += std::fabs(row[j]);
+    for (std::size_t slice = static_cast<std::size_t>(member); slice < slices;
+         slice += static_cast<std::size_t>(members)) {
+      const std::size_t c0 = slice * kSlice, c1 = std::min(cols, c0 + kSlice);
+      double* sums = columnSums.data();
+      double* parts = rowParts.data() + slice * rows;
+      for (std::size_t i = 0; i < rows; ++i) {
+        const double* row = a.Data() + i * cols;
+        double s = 0.0;
+        for (std::size_t j = c0; j < c1; ++j) {
+          const double x = std::fabs(row[j]);
+          s += x;
+          sums[j] += x;
+        }
+        parts[i] = s;
+      }
     }
   });
   MatrixNorms norms;
   for (double s : columnSums)
     if (!(s <= norms.one)) norms.one = s;
-  for (double s : rowSums)
+  for (std::size_t i = 0; i < rows; ++i) {
+    double s = 0.0;
+    for (std::size_t slice = 0; slice < slices; ++slice) s += rowParts[slice * rows + i];
     if (!(s <= norms.infinity)) norms.infinity = s;
+  }
   return norms;
 }
 

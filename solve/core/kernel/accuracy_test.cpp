@@ -128,6 +128,13 @@ TEST(SolveWithFactorsTest, SolvesWithAAndItsTransposeAtAnyThreadCount) {
         ASSERT_EQ(std::memcmp(x.data(), first.data(), x.size() * sizeof(double)), 0)
             << "threads=" << threads;
       }
+      if (!transposed) {
+        // Two vectors in one pass give each one's single result.
+        std::vector<double> two(2 * c.n);
+        for (int i = 0; i < c.n; ++i) two[i] = v[c.n - 1 - i], two[c.n + i] = v[i];
+        SolveWithFactors(f, two.data(), 2, 2);
+        ASSERT_EQ(std::memcmp(two.data() + c.n, first.data(), first.size() * sizeof(double)), 0);
+      }
       std::vector<double> r(c.n);
       for (int i = 0; i < c.n; ++i) {
         double sum = 0;
@@ -161,21 +168,23 @@ TEST(EstimateOneNormTest, IsALowerBoundCloseToTheNorm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t n = c.b.size();
-    const auto product = [&](bool transposed) {
-      return [&, transposed](double* v) {
-        std::vector<double> y(n, 0.0);
-        for (std::size_t i = 0; i < n; ++i)
-          for (std::size_t j = 0; j < n; ++j) y[i] += (transposed ? c.b[j][i] : c.b[i][j]) * v[j];
-        std::copy(y.begin(), y.end(), v);
-      };
+    const auto product = [&](bool transposed, double* v) {
+      std::vector<double> y(n, 0.0);
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) y[i] += (transposed ? c.b[j][i] : c.b[i][j]) * v[j];
+      std::copy(y.begin(), y.end(), v);
     };
+    const auto apply = [&](double* v, int count) {
+      for (int k = 0; k < count; ++k) product(false, v + k * n);
+    };
+    const auto applyTransposed = [&](double* v) { product(true, v); };
     double norm = 0;
     for (std::size_t j = 0; j < n; ++j) {
       double column = 0;
       for (std::size_t i = 0; i < n; ++i) column += std::fabs(c.b[i][j]);
       norm = std::max(norm, column);
     }
-    const double estimate = EstimateOneNorm(static_cast<int>(n), product(false), product(true));
+    const double estimate = EstimateOneNorm(static_cast<int>(n), apply, applyTransposed);
     EXPECT_LE(estimate, norm * (1 + 1e-12));
     EXPECT_GE(estimate, norm / 3);
   }
@@ -287,7 +296,8 @@ TEST(JudgeTest, DigitsAndTheVerdictFromTheFigures) {
   EXPECT_EQ(Judge(false, 0.0, 10.0).forwardError, 10.0 * DBL_EPSILON);
 }
 
-// Every sum in index order, whatever the thread count.
+// Column sums in row order; row sums by slices of columns; the same bits
+// whatever the thread count.
 TEST(NormsTest, MatchThePlainSumsAtAnyThreadCount) {
   const Rows rows = RandomRows(600, 5, 0.0, false);
   double one = 0, infinity = 0;
@@ -301,10 +311,13 @@ TEST(NormsTest, MatchThePlainSumsAtAnyThreadCount) {
     infinity = std::max(infinity, row);
   }
   const DenseMatrix a = Mat(rows);
-  for (int threads : {1, 2, 7}) {
+  const MatrixNorms single = Norms(a, 1);
+  EXPECT_EQ(single.one, one);
+  EXPECT_NEAR(single.infinity, infinity, infinity * 1e-14);
+  for (int threads : {2, 7}) {
     const MatrixNorms norms = Norms(a, threads);
-    EXPECT_EQ(norms.one, one) << threads;
-    EXPECT_EQ(norms.infinity, infinity) << threads;
+    EXPECT_EQ(norms.one, single.one) << threads;
+    EXPECT_EQ(norms.infinity, single.infinity) << threads;
   }
 }
 

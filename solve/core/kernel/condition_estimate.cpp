@@ -39,7 +39,7 @@ double Sign(double x) {
 // depend on neither the thread count nor the shares: every value goes
 // through its operations in a fixed order, and the one sum that gathers over
 // many rows is kept per chunk of kChunk rows and added up in chunk order.
-constexpr std::size_t kBlock = 128;
+constexpr std::size_t kBlock = 256;
 constexpr std::size_t kChunk = 64;
 
 // The operations of one step on one row, with the divisor's reciprocal r as
@@ -54,9 +54,30 @@ double Gather(double sum, double y, double r) {
   return r == r ? sum + y : sum;
 }
 
+// Four sums instead of one keep the adds from waiting on each other; the
+// sums' order is fixed, so the figures still do not depend on the threads.
+double Dot(const double* x, const double* y, std::size_t count) {
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  std::size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    s0 += x[k] * y[k];
+    s1 += x[k + 1] * y[k + 1];
+    s2 += x[k + 2] * y[k + 2];
+    s3 += x[k + 3] * y[k + 3];
+  }
+  for (; k < count; ++k) s0 += x[k] * y[k];
+  return (s0 + s1) + (s2 + s3);
+}
+
+// The solves are bound by memory and meet at a barrier per block: past about
+// eight members they gain nothing, and on a busy machine every barrier waits
+// for the member that was put aside longest.
+constexpr int kMostMembers = 8;
+
 int Members(std::size_t n, int threads) {
   if (n < 512) return 1;
-  return std::max(1, std::min(ResolveThreadCount(threads), static_cast<int>(n / 256)));
+  return std::max(1,
+                  std::min({ResolveThreadCount(threads), static_cast<int>(n / 256), kMostMembers}));
 }
 
 // The share [first, last) of `count` items for one member.
@@ -98,21 +119,28 @@ bool HasZeroPivot(const Factors& f) {
 // whose divisor e is usable by row j / e - row i / d(i). Exchanges move whole
 // rows, so the divisors left of the diagonal sit where their rows ended, and
 // M = L'(n-2) ... L'(0) P with all exchanges first, as LAPACK's getrs has it.
-void SolveWithFactors(const Factors& f, double* v, int threads) {
-  const std::size_t n = static_cast<std::size_t>(f.n);
+void SolveWithFactors(const Factors& f, double* vectors, int threads, int count) {
+  const std::size_t n = static_cast<std::size_t>(f.n), m = static_cast<std::size_t>(count);
   const double* lu = f.lu;
-  for (std::size_t i = 0; i + 1 < n; ++i)
-    if (f.exchanges[i] != static_cast<std::int32_t>(i)) std::swap(v[i], v[f.exchanges[i]]);
-  std::vector<double> scaled(n), sums(n, 0.0);
+  for (std::size_t k = 0; k < m; ++k)
+    for (std::size_t i = 0; i + 1 < n; ++i)
+      if (f.exchanges[i] != static_cast<std::int32_t>(i))
+        std::swap(vectors[k * n + i], vectors[k * n + f.exchanges[i]]);
+  std::vector<double> scaledAll(m * n), sumsAll(m * n, 0.0);
   ThreadTeam team(Members(n, threads));
   team.Run([&](int member) {
     // v <- M v: step i takes v(i) / d(i) from every row below that it changed.
+    // Each row segment is read once for all the vectors.
     for (std::size_t i0 = 0; i0 + 1 < n; i0 += kBlock) {
       const std::size_t i1 = std::min(i0 + kBlock, n - 1);
       if (member == 0) {
-        for (std::size_t i = i0; i < i1; ++i) {
-          scaled[i] = v[i] / lu[i * n + i];
-          for (std::size_t j = i + 1; j < i1; ++j) v[j] = Step(v[j], lu[j * n + i], scaled[i]);
+        for (std::size_t k = 0; k < m; ++k) {
+          double* v = vectors + k * n;
+          double* scaled = scaledAll.data() + k * n;
+          for (std::size_t i = i0; i < i1; ++i) {
+            scaled[i] = v[i] / lu[i * n + i];
+            for (std::size_t j = i + 1; j < i1; ++j) v[j] = Step(v[j], lu[j * n + i], scaled[i]);
+          }
         }
       }
       team.Sync();
@@ -122,21 +150,29 @@ void SolveWithFactors(const Factors& f, double* v, int threads) {
       for (; j + 4 <= last; j += 4) {
         const double* r0 = lu + j * n;
         const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
-        double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
-        for (std::size_t i = i0; i < i1; ++i) {
-          const double t = scaled[i];
-          y0 = Step(y0, r0[i], t);
-          y1 = Step(y1, r1[i], t);
-          y2 = Step(y2, r2[i], t);
-          y3 = Step(y3, r3[i], t);
+        for (std::size_t k = 0; k < m; ++k) {
+          double* v = vectors + k * n;
+          const double* scaled = scaledAll.data() + k * n;
+          double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
+          for (std::size_t i = i0; i < i1; ++i) {
+            const double t = scaled[i];
+            y0 = Step(y0, r0[i], t);
+            y1 = Step(y1, r1[i], t);
+            y2 = Step(y2, r2[i], t);
+            y3 = Step(y3, r3[i], t);
+          }
+          v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
         }
-        v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
       }
       for (; j < last; ++j) {
         const double* row = lu + j * n;
-        double y = v[j];
-        for (std::size_t i = i0; i < i1; ++i) y = Step(y, row[i], scaled[i]);
-        v[j] = y;
+        for (std::size_t k = 0; k < m; ++k) {
+          double* v = vectors + k * n;
+          const double* scaled = scaledAll.data() + k * n;
+          double y = v[j];
+          for (std::size_t i = i0; i < i1; ++i) y = Step(y, row[i], scaled[i]);
+          v[j] = y;
+        }
       }
       team.Sync();
     }
@@ -145,20 +181,21 @@ void SolveWithFactors(const Factors& f, double* v, int threads) {
     for (std::size_t c1 = n; c1 > 0;) {
       const std::size_t c0 = c1 > kBlock ? c1 - kBlock : 0;
       if (member == 0) {
-        for (std::size_t r = c1; r-- > c0;) {
-          const double* row = lu + r * n;
-          double s = 0.0;
-          for (std::size_t c = r + 1; c < c1; ++c) s += row[c] * v[c];
-          v[r] = (v[r] - sums[r] - s) / row[r];
+        for (std::size_t k = 0; k < m; ++k) {
+          double* v = vectors + k * n;
+          const double* sums = sumsAll.data() + k * n;
+          for (std::size_t r = c1; r-- > c0;) {
+            const double* row = lu + r * n;
+            v[r] = (v[r] - sums[r] - Dot(row + r + 1, v + r + 1, c1 - r - 1)) / row[r];
+          }
         }
       }
       team.Sync();
       const auto [first, last] = Share(0, c0, member, team.size());
       for (std::size_t r = first; r < last; ++r) {
         const double* row = lu + r * n;
-        double s = 0.0;
-        for (std::size_t c = c0; c < c1; ++c) s += row[c] * v[c];
-        sums[r] += s;
+        for (std::size_t k = 0; k < m; ++k)
+          sumsAll[k * n + r] += Dot(row + c0, vectors + k * n + c0, c1 - c0);
       }
       team.Sync();
       c1 = c0;
@@ -255,12 +292,19 @@ void SolveTransposedWithFactors(const Factors& f, double* v, int threads) {
     if (f.exchanges[i] != static_cast<std::int32_t>(i)) std::swap(v[i], v[f.exchanges[i]]);
 }
 
-double EstimateOneNorm(int size, const std::function<void(double*)>& apply,
+double EstimateOneNorm(int size, const std::function<void(double*, int)>& apply,
                        const std::function<void(double*)>& applyTransposed) {
   if (size <= 0) return 0.0;
   const std::size_t n = static_cast<std::size_t>(size);
-  std::vector<double> x(n, 1.0 / static_cast<double>(n));
-  apply(x.data());
+  // The first product and Higham's extra vector (see the end) in one call:
+  // the second vector alternates in sign and grows in size.
+  std::vector<double> first(2 * n, 1.0 / static_cast<double>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    first[n + i] = (i % 2 == 0 ? 1.0 : -1.0) *
+                   (1.0 + (n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0));
+  apply(first.data(), 2);
+  std::vector<double> x(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(n));
+  const std::vector<double> extra(first.begin() + static_cast<std::ptrdiff_t>(n), first.end());
   double estimate = SumOfMagnitudes(x);
   if (n == 1) return estimate;
 
@@ -275,7 +319,7 @@ double EstimateOneNorm(int size, const std::function<void(double*)>& apply,
   for (int products = 2;; ++products) {
     std::fill(x.begin(), x.end(), 0.0);
     x[column] = 1.0;
-    apply(x.data());
+    apply(x.data(), 1);
     const double previous = estimate;
     const double candidate = SumOfMagnitudes(x);
     // Each ||B e_j||_1 is a lower bound, so the best seen is kept.
@@ -291,18 +335,15 @@ double EstimateOneNorm(int size, const std::function<void(double*)>& apply,
     if (x[last] == std::fabs(x[column]) || products >= 5) break;
   }
 
-  // Higham's extra vector, of alternating signs and growing size, catches the
-  // matrices whose climb ends early on a poor column.
-  for (std::size_t i = 0; i < n; ++i)
-    x[i] = (i % 2 == 0 ? 1.0 : -1.0) * (1.0 + static_cast<double>(i) / static_cast<double>(n - 1));
-  apply(x.data());
-  const double alternative = 2.0 * SumOfMagnitudes(x) / (3.0 * static_cast<double>(n));
+  // Higham's extra vector catches the matrices whose climb ends early on a
+  // poor column.
+  const double alternative = 2.0 * SumOfMagnitudes(extra) / (3.0 * static_cast<double>(n));
   return alternative > estimate ? alternative : estimate;
 }
 
 double EstimateInverseOneNorm(const Factors& f, int threads) {
   return EstimateOneNorm(
-      f.n, [&](double* v) { SolveWithFactors(f, v, threads); },
+      f.n, [&](double* v, int count) { SolveWithFactors(f, v, threads, count); },
       [&](double* v) { SolveTransposedWithFactors(f, v, threads); });
 }
 

@@ -38,14 +38,17 @@ bool HasZeroPivot(const Factors& f);
 
 // v (n values) <- A^-1 v, and v <- A^-T v, with `threads` threads (0: all);
 // the result does not depend on the count. The pivots must be nonzero.
-void SolveWithFactors(const Factors& f, double* v, int threads = 1);
+// SolveWithFactors takes `count` vectors one after the other in v, in one
+// pass over the factors.
+void SolveWithFactors(const Factors& f, double* v, int threads = 1, int count = 1);
 void SolveTransposedWithFactors(const Factors& f, double* v, int threads = 1);
 
-// A lower bound of ||B||_1 for the n x n matrix B that `apply` and
-// `applyTransposed` multiply their argument by, in place; nearly always
-// within a small factor of it. Takes at most 6 products with B and 5 with its
-// transpose, usually 3 or 4 and 1 or 2. n = 0 gives 0.
-double EstimateOneNorm(int n, const std::function<void(double*)>& apply,
+// A lower bound of ||B||_1 for the n x n matrix B that `apply` (count
+// vectors of n, one after the other) and `applyTransposed` multiply their
+// argument by, in place; nearly always within a small factor of it. Takes at
+// most 5 calls of apply (the first with 2 vectors) and 5 of applyTransposed,
+// usually 2 or 3 and 1 or 2. n = 0 gives 0.
+double EstimateOneNorm(int n, const std::function<void(double*, int)>& apply,
                        const std::function<void(double*)>& applyTransposed);
 
 // EstimateOneNorm of A^-1 through the factors.
