@@ -124,12 +124,17 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
       // possible exchange needs the lock-step panel.
       if (member == 0) sh.alone = block::FactorBlockRows(sh, i0, i1);
       team.Sync();
+      // The rows below take their panel steps and the pivot rows their outer
+      // columns: disjoint rows, and both need only what the factoring left,
+      // so one phase holds both. After the lock-step panel the rows may have
+      // moved, so the pivot rows wait for it.
       if (sh.alone) {
         block::PanelBelowBlock(sh, i0, i1, sh.tickets[3 * block]);
-      } else if (block::EliminatePanel(sh, team, member, i0, i1, perm, panelQ) && member == 0) {
-        block::ApplyPermutation(sh, perm, i0);
+      } else {
+        if (block::EliminatePanel(sh, team, member, i0, i1, perm, panelQ) && member == 0)
+          block::ApplyPermutation(sh, perm, i0);
+        team.Sync();
       }
-      team.Sync();
       const Outside out{sh.whole ? i0 : 0, i1, n};
       FinishPivotRows(sh, i0, i1, out, sh.tickets[3 * block + 1]);
       team.Sync();
