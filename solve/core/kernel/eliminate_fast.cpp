@@ -34,11 +34,19 @@ const kernel::QuotientBounds* BoundsAt(const Shared& sh, std::size_t c,
   return storage;
 }
 
+// The pivot rows' panel results, indexed from row i0: pending steps (kSteps
+// per row), their counts and the diagonal.
+struct PivotSteps {
+  const PendingStep* pending;
+  const int* counts;
+  const double* diagonal;
+};
+
 // The pivot rows' columns outside the panel, each brought up to its own step
 // and divided by its pivot into the block's quotient rows. Column chunks are
 // independent, so they are shared out with no barrier between the rows.
 void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& out,
-                     std::atomic<std::size_t>& ticket) {
+                     const PivotSteps& pivots, std::atomic<std::size_t>& ticket) {
   const std::size_t n = sh.n;
   kernel::QuotientBounds boundsAt{};
   for (;;) {
@@ -49,9 +57,9 @@ void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& 
     for (std::size_t s = i0; s < i1; ++s) {
       double* row = sh.Row(s);
       kernel::ApplySteps(sh.path, row + c, w, sh.quotients.data() + c, n,
-                         sh.pending.data() + s * kSteps, sh.pendingCount[s], bounds);
+                         pivots.pending + (s - i0) * kSteps, pivots.counts[s - i0], bounds);
       double* q = sh.quotients.data() + (s - i0) * n + c;
-      kernel::DivideRow(sh.path, row + c, w, PrepareDivisor(row[s]), q);
+      kernel::DivideRow(sh.path, row + c, w, PrepareDivisor(pivots.diagonal[s - i0]), q);
       if (bounds != nullptr) {
         for (std::size_t k = 0; k < w; k += 32)
           sh.quotientMax[(s - i0) * sh.chunks + (c + k) / 32] =
@@ -117,27 +125,39 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
   team.Run([&](int member) {
     std::vector<std::size_t>& perm = perms[static_cast<std::size_t>(member)];
     std::vector<double> panelQ(kSteps);
+    block::BlockFactors factors;
+    std::vector<double> diagonal(kSteps);
     for (std::size_t i0 = 0, block = 0; i0 + 1 < n; i0 += kSteps, ++block) {
       const std::size_t i1 = std::min(i0 + kSteps, n - 1);
-      // Without a zero pivot inside the block, the block's rows are factored
-      // by one member and every row below follows independently; only a
-      // possible exchange needs the lock-step panel.
-      if (member == 0) sh.alone = block::FactorBlockRows(sh, i0, i1);
-      team.Sync();
-      // The rows below take their panel steps and the pivot rows their outer
-      // columns: disjoint rows, and both need only what the factoring left,
-      // so one phase holds both. After the lock-step panel the rows may have
-      // moved, so the pivot rows wait for it.
-      if (sh.alone) {
-        block::PanelBelowBlock(sh, i0, i1, sh.tickets[3 * block]);
+      const Outside out{sh.whole ? i0 : 0, i1, n};
+      // Without a zero pivot inside the block, every member factors the
+      // block's rows in its own scratch (the same bits everywhere, so no one
+      // waits for one member to do it); then, in one phase, the rows below
+      // take their panel steps and the pivot rows their outer columns:
+      // disjoint rows that need only the factors. Only a possible exchange
+      // needs the lock-step panel, after which the rows may have moved.
+      if (block::FactorBlockRows(sh, i0, i1, &factors)) {
+        block::PanelBelowBlock(sh, i0, i1, factors, sh.tickets[3 * block]);
+        FinishPivotRows(
+            sh, i0, i1, out,
+            PivotSteps{factors.pending.data(), factors.counts.data(), factors.diagonal.data()},
+            sh.tickets[3 * block + 1]);
+        team.Sync();
+        // Every member has read the block's rows by now; the rows below and
+        // the quotients are all the trailing update reads.
+        if (member == 0) block::StoreBlockRows(sh, i0, i1, factors);
       } else {
+        team.Sync();  // every member has read the rows before any is written
         if (block::EliminatePanel(sh, team, member, i0, i1, perm, panelQ) && member == 0)
           block::ApplyPermutation(sh, perm, i0);
         team.Sync();
+        for (std::size_t s = i0; s < i1; ++s) diagonal[s - i0] = sh.Row(s)[s];
+        FinishPivotRows(sh, i0, i1, out,
+                        PivotSteps{sh.pending.data() + i0 * kSteps, sh.pendingCount.data() + i0,
+                                   diagonal.data()},
+                        sh.tickets[3 * block + 1]);
+        team.Sync();
       }
-      const Outside out{sh.whole ? i0 : 0, i1, n};
-      FinishPivotRows(sh, i0, i1, out, sh.tickets[3 * block + 1]);
-      team.Sync();
       UpdateTrailing(sh, i1, out, sh.tickets[3 * block + 2]);
       if (member == 0 && options.progress) {
         const double left = static_cast<double>(n - 1 - i1) / static_cast<double>(n - 1);

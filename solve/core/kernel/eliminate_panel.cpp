@@ -73,48 +73,52 @@ bool EliminatePanel(Shared& sh, ThreadTeam& team, int member, std::size_t i0, st
   return exchanged;
 }
 
-bool FactorBlockRows(Shared& sh, std::size_t i0, std::size_t i1) {
-  const std::size_t B = i1 - i0, n = sh.n;
-  std::vector<double> rows(B * B), bs(B);
-  std::vector<PendingStep> pend(B * kSteps);
-  std::vector<int> counts(B, 0);
+bool FactorBlockRows(const Shared& sh, std::size_t i0, std::size_t i1, BlockFactors* f) {
+  const std::size_t B = i1 - i0;
+  double* rows = f->rows.data();
   // The rows come from other members' caches: ask for all of them at once.
   for (std::size_t r = 0; r < B; ++r)
     for (std::size_t k = 0; k < B; k += 8) __builtin_prefetch(sh.Row(i0 + r) + i0 + k);
   for (std::size_t r = 0; r < B; ++r) {
-    std::copy_n(sh.Row(i0 + r) + i0, B, rows.data() + r * B);
-    bs[r] = sh.b[i0 + r];
+    std::copy_n(sh.Row(i0 + r) + i0, B, rows + r * B);
+    f->b[r] = sh.b[i0 + r];
+    f->counts[r] = 0;
   }
   for (std::size_t s = 0; s < B; ++s) {
-    const double* pivot = rows.data() + s * B;
+    const double* pivot = rows + s * B;
     const double d = pivot[s];
     if (ZeroOrNan(d)) return false;
+    f->diagonal[s] = d;
     const std::size_t lo = sh.whole ? 0 : s + 1;
-    double* q = sh.panelQ.data() + s * B;
+    double* q = f->panelQ.data() + s * B;
     kernel::DivideRow(sh.path, pivot + lo, B - lo, PrepareDivisor(d), q + lo);
-    sh.panelQb[s] = bs[s] / d;
+    f->panelQb[s] = f->b[s] / d;
     for (std::size_t r = s + 1; r < B; ++r) {
-      double* row = rows.data() + r * B;
+      double* row = rows + r * B;
       const double e = row[s];
       if (ZeroOrNan(e)) continue;
       const PendingStep step{PrepareDivisor(e), static_cast<int>(s)};
-      pend[r * kSteps + static_cast<std::size_t>(counts[r]++)] = step;
-      bs[r] = bs[r] / e - sh.panelQb[s];
+      f->pending[r * kSteps + static_cast<std::size_t>(f->counts[r]++)] = step;
+      f->b[r] = f->b[r] / e - f->panelQb[s];
       const PendingStep now{step.divisor, 0};
       kernel::ApplySteps(sh.path, row + lo, B - lo, q + lo, 0, &now, 1);
     }
   }
-  for (std::size_t r = 0; r < B; ++r) {
-    std::copy_n(rows.data() + r * B, B, sh.Row(i0 + r) + i0);
-    sh.b[i0 + r] = bs[r];
-    std::copy_n(pend.data() + r * kSteps, counts[r], sh.pending.data() + (i0 + r) * kSteps);
-    sh.pendingCount[i0 + r] = counts[r];
-  }
-  (void)n;
   return true;
 }
 
-void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, std::atomic<std::size_t>& ticket) {
+void StoreBlockRows(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f) {
+  const std::size_t B = i1 - i0;
+  for (std::size_t r = 0; r < B; ++r) {
+    std::copy_n(f.rows.data() + r * B, B, sh.Row(i0 + r) + i0);
+    sh.b[i0 + r] = f.b[r];
+    std::copy_n(f.pending.data() + r * kSteps, f.counts[r], sh.pending.data() + (i0 + r) * kSteps);
+    sh.pendingCount[i0 + r] = f.counts[r];
+  }
+}
+
+void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f,
+                     std::atomic<std::size_t>& ticket) {
   constexpr std::size_t kRows = 8;
   const std::size_t B = i1 - i0;
   for (;;) {
@@ -145,9 +149,9 @@ void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, std::atomic<std
         if (ZeroOrNan(e)) continue;
         const PendingStep step{PrepareDivisor(e), static_cast<int>(s)};
         sh.pending[r * kSteps + static_cast<std::size_t>(count[j]++)] = step;
-        br[j] = br[j] / e - sh.panelQb[s];
+        br[j] = br[j] / e - f.panelQb[s];
         const PendingStep now{step.divisor, 0};
-        kernel::ApplySteps(sh.path, row + lo, B - lo, sh.panelQ.data() + s * B + lo, 0, &now, 1);
+        kernel::ApplySteps(sh.path, row + lo, B - lo, f.panelQ.data() + s * B + lo, 0, &now, 1);
       }
     }
     for (std::size_t j = 0; j < rows; ++j) {

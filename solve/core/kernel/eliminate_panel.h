@@ -40,11 +40,6 @@ struct Shared {
   std::vector<int> pendingCount;
   std::vector<std::atomic<std::size_t>> tickets;  // work counters, three per block
   std::atomic<bool> stop{false};
-  // The block's own rows factored alone: the pivot rows' panel quotients
-  // (kSteps x kSteps, columns from i0) and b(s) / d.
-  std::vector<double> panelQ = std::vector<double>(kSteps * kSteps);
-  std::vector<double> panelQb = std::vector<double>(kSteps);
-  bool alone = false;
   // Per quotient row, the largest |q| of each 32-column chunk (kernel::QuotientBounds).
   std::size_t chunks = (n + 31) / 32;
   std::vector<double> quotientMax = std::vector<double>(kSteps * chunks);
@@ -70,15 +65,33 @@ struct Outside {
   }
 };
 
-// Member 0 alone: steps [i0, i1) on the block's own rows, in a scratch copy
-// of their panel. Returns false, with nothing changed, when a pivot is zero
-// or NaN (an exchange may need the rows below); on success the rows, b and
-// their pending steps are updated and panelQ/panelQb hold the quotients.
-bool FactorBlockRows(Shared& sh, std::size_t i0, std::size_t i1);
+// The block's own rows factored in a member's own scratch: their panel
+// (B x B from column i0), b, pending steps and diagonal, and the pivot rows'
+// panel quotients (kSteps x kSteps) and b(s) / d. Indexed from row i0.
+struct BlockFactors {
+  std::vector<double> rows = std::vector<double>(kSteps * kSteps);
+  std::vector<double> b = std::vector<double>(kSteps);
+  std::vector<PendingStep> pending = std::vector<PendingStep>(kSteps * kSteps);
+  std::vector<int> counts = std::vector<int>(kSteps);
+  std::vector<double> diagonal = std::vector<double>(kSteps);
+  std::vector<double> panelQ = std::vector<double>(kSteps * kSteps);
+  std::vector<double> panelQb = std::vector<double>(kSteps);
+};
+
+// Steps [i0, i1) on the block's own rows, read from the matrix into *f and
+// factored there; the matrix is not written. Every member does it, with the
+// same bits, so no member waits for another's. Returns false when a pivot is
+// zero or NaN (an exchange may need the rows below).
+bool FactorBlockRows(const Shared& sh, std::size_t i0, std::size_t i1, BlockFactors* f);
+
+// Writes the factored rows, their b and pending steps back (one member, once
+// every member has read the rows).
+void StoreBlockRows(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f);
 
 // After FactorBlockRows: every row below the block takes the block's steps on
 // its panel columns. Rows are independent, so members take them by ticket.
-void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, std::atomic<std::size_t>& ticket);
+void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f,
+                     std::atomic<std::size_t>& ticket);
 
 // The general panel, with exchanges: all members, one barrier per step.
 // Returns true when rows were exchanged; member 0 then calls ApplyPermutation.
