@@ -53,6 +53,23 @@ std::vector<double> Random(int n, std::uint64_t seed) {
   return a;
 }
 
+std::vector<double> RandomVector(int n, std::uint64_t seed) {
+  std::vector<double> v = Random(n, seed);
+  v.resize(static_cast<std::size_t>(n));
+  return v;
+}
+
+// Partial pivoting's worst case: 1 on the diagonal and in the last column,
+// -1 below the diagonal. No exchange happens, the last column doubles at
+// every step, and the answer loses its digits although A is well
+// conditioned.
+std::vector<double> Wilkinson(int n) {
+  std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) a[i * n + j] = i == j || j == n - 1 ? 1.0 : i > j ? -1.0 : 0.0;
+  return a;
+}
+
 struct VerdictCase {
   const char* name;
   int n;
@@ -69,6 +86,8 @@ TEST(SolveAccuracy, VerdictsOfTypicalSystems) {
       {"Hilbert 6", 6, Hilbert(6), {}, true, Verdict::kFine, HilbertCondition(6)},
       {"Hilbert 10", 10, Hilbert(10), {}, true, Verdict::kIllConditioned, HilbertCondition(10)},
       {"Hilbert 12", 12, Hilbert(12), {}, true, Verdict::kIllConditioned, HilbertCondition(12)},
+      {"partial pivoting's worst growth, n = 60", 60, Wilkinson(60), RandomVector(60, 5), true,
+       Verdict::kUnstable, 0},
       // Partial pivoting takes row 2 first, so the tiny entry does no harm.
       {"tiny pivot", 2, {1e-20, 1, 1, 1}, {1, 2}, true, Verdict::kFine, 0},
       {"n = 1", 1, {4}, {2}, true, Verdict::kFine, 1},
