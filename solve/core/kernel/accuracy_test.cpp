@@ -107,7 +107,9 @@ TEST(SolveWithFactorsTest, SolvesWithAAndItsTransposeAtAnyThreadCount) {
     const DenseMatrix a = Mat(rows);
     std::optional<FactoredSolution> s = SolveSystemKeepingFactors(a, Ones(c.n), {});
     ASSERT_TRUE(s.has_value());
-    if (c.exchanges) ASSERT_EQ(s->exchanges[1], 2);
+    if (c.exchanges) {
+      ASSERT_EQ(s->exchanges[1], 2);
+    }
     InvertDivisors(s->lu.Data(), c.n, 3);
     const Factors f{s->lu.Data(), s->exchanges.data(), c.n};
 
