@@ -72,8 +72,10 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   // Measured against the system as read, not the eliminated copies.
   const DenseVector residual = Subtract(Multiply(a, solved->x, options.threads), b);
   const float discrepancy = static_cast<float>(SquaredNorm(residual));
-  lap(timings.residual);
+  // The verdict is worked out from the residual, so its time counts there:
+  // the phases then add up to the run.
   const Accuracy accuracy = AssessSolution(a, b, *solved, residual, options.threads);
+  lap(timings.residual);
   const DenseVector x = std::move(solved->x);
   solved.reset();  // the factors are done with
   if (!report(Stage::kEliminating, 1.0)) return Cancelled();
