@@ -1,5 +1,7 @@
 #include "solve/cli/cli_main.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -31,10 +33,12 @@ std::string TimingsLine(const RunTimings& t) {
   return line + "\n";
 }
 
-// "-" on the command line: the process's own standard streams, opened by
-// these names so that a pipe is read like any other non-seekable file.
-std::string InputName(const std::string& arg) {
-  return arg == kStandardStream ? "/dev/stdin" : arg;
+// "-" on the command line: the descriptor the process was given, read once
+// from where it stands (a shell may have read part of the file already);
+// reopening /dev/stdin would start a regular file over and fails on a socket.
+Result<std::unique_ptr<ByteSource>> OpenInput(const std::string& name) {
+  return name == kStandardStream ? OpenDescriptorSource(STDIN_FILENO, "standard input")
+                                 : OpenFileSource(name);
 }
 
 // The shortest text that reads back as the same value; JSON has no inf or
@@ -86,6 +90,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       return true;
     };
   }
+  options.openInput = OpenInput;
   const bool toOut = parsed.solutionFile == kStandardStream;
   if (toOut) {
     options.writeSolution = [&out](const std::string& text) {
@@ -95,9 +100,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     };
   }
   try {
-    outcome =
-        RunPipeline(parsed.dimension, InputName(parsed.matrixFile), InputName(parsed.columnFile),
-                    toOut ? "/dev/stdout" : parsed.solutionFile, options);
+    outcome = RunPipeline(parsed.dimension, parsed.matrixFile, parsed.columnFile,
+                          parsed.solutionFile, options);
   } catch (const std::bad_alloc&) {
     bar.Finish();
     err << "solve-cli: out of memory\n";

@@ -1,6 +1,8 @@
 // Runs the built solve-cli binary in a fresh folder and checks its exit
 // status and both output streams.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,13 +31,38 @@ struct Result {
   std::string err;
 };
 
-// With `input`, standard input is a pipe that delivers it and then ends.
+// What standard input is made of: the program reads `text` from `skip` on.
+struct StandardInput {
+  enum class Kind { kPipe, kRegularFile, kSocket } kind = Kind::kPipe;
+  std::string text;
+  // Bytes already taken by someone else, as a shell's `read` takes a line:
+  // the file's offset starts here.
+  std::size_t skip = 0;
+};
+
+// Ends of the connection standard input comes through: `ends[0]` for the
+// program, `ends[1]` for the test to write into (none for a regular file).
+bool Connect(const TestTempDir& dir, const StandardInput& input, int ends[2]) {
+  switch (input.kind) {
+    case StandardInput::Kind::kPipe:
+      return ::pipe(ends) == 0;
+    case StandardInput::Kind::kSocket:
+      return ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) == 0;
+    case StandardInput::Kind::kRegularFile:
+      ends[0] = ::open(dir.Write(".stdin", input.text).c_str(), O_RDONLY);
+      return ends[0] >= 0 && ::lseek(ends[0], static_cast<off_t>(input.skip), SEEK_SET) ==
+                                 static_cast<off_t>(input.skip);
+  }
+  return false;
+}
+
+// With `input`, standard input delivers it and then ends.
 Result RunBinary(const TestTempDir& dir, const std::vector<std::string>& args,
-                 const std::string* input = nullptr) {
+                 const StandardInput* input) {
   const std::string outPath = dir.Path(".stdout"), errPath = dir.Path(".stderr");
-  int pipeEnds[2] = {-1, -1};
-  if (input && ::pipe(pipeEnds) != 0) {
-    ADD_FAILURE() << "no pipe";
+  int ends[2] = {-1, -1};
+  if (input && !Connect(dir, *input, ends)) {
+    ADD_FAILURE() << "no standard input";
     return {};
   }
   const pid_t pid = ::fork();
@@ -44,8 +71,8 @@ Result RunBinary(const TestTempDir& dir, const std::vector<std::string>& args,
         !std::freopen(errPath.c_str(), "w", stderr)) {
       ::_exit(127);
     }
-    if (input && (::dup2(pipeEnds[0], STDIN_FILENO) < 0 || ::close(pipeEnds[0]) != 0 ||
-                  ::close(pipeEnds[1]) != 0)) {
+    if (input && (::dup2(ends[0], STDIN_FILENO) < 0 || ::close(ends[0]) != 0 ||
+                  (ends[1] >= 0 && ::close(ends[1]) != 0))) {
       ::_exit(127);
     }
     std::vector<char*> argv;
@@ -56,11 +83,13 @@ Result RunBinary(const TestTempDir& dir, const std::vector<std::string>& args,
     ::_exit(127);
   }
   if (input) {
-    // Small inputs only: they fit in the pipe even when the program reads none.
-    ::close(pipeEnds[0]);
-    EXPECT_EQ(::write(pipeEnds[1], input->data(), input->size()),
-              static_cast<ssize_t>(input->size()));
-    ::close(pipeEnds[1]);
+    ::close(ends[0]);
+    if (ends[1] >= 0) {
+      // Small inputs only: they fit in the pipe even when the program reads none.
+      const std::string rest = input->text.substr(input->skip);
+      EXPECT_EQ(::write(ends[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+      ::close(ends[1]);
+    }
   }
   Result result;
   int wstatus = 0;
@@ -79,6 +108,14 @@ Result RunBinary(const TestTempDir& dir, const std::vector<std::string>& args,
   result.out = dir.Read(".stdout");
   result.err = dir.Read(".stderr");
   return result;
+}
+
+// With `input`, standard input is a pipe that delivers it and then ends.
+Result RunBinary(const TestTempDir& dir, const std::vector<std::string>& args,
+                 const std::string* input = nullptr) {
+  if (!input) return RunBinary(dir, args, static_cast<const StandardInput*>(nullptr));
+  const StandardInput piped{StandardInput::Kind::kPipe, *input, 0};
+  return RunBinary(dir, args, &piped);
 }
 
 struct CliCase {
@@ -415,8 +452,8 @@ TEST(SolveCliTest, StandardInputAndOutput) {
        "2 1 1",
        1,
        "",
-       "solve-cli: matrix file \"/dev/stdin\": read 3 of 4 numbers; stopped at line 1, column 6: "
-       "the file ends there\n",
+       "solve-cli: matrix file \"-\" (standard input): read 3 of 4 numbers; stopped at line 1, "
+       "column 6: the file ends there\n",
        nullptr},
       {"both inputs from standard input",
        {"2", "-", "-", "x.dat"},
@@ -450,6 +487,67 @@ TEST(SolveCliTest, StandardInputAndOutput) {
       EXPECT_FALSE(dir.Exists("x.dat"));
     }
     EXPECT_FALSE(dir.Exists("-"));
+  }
+}
+
+// "-" is the descriptor the program was given, read from where it stands
+// and only once, whatever it is: a shell may have taken a line of the file
+// already, and a socket has no name to open again.
+TEST(SolveCliTest, StandardInputIsReadFromWhereItStands) {
+  using Kind = StandardInput::Kind;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    StandardInput input;
+    int status;
+    const char* out;
+    const char* err;
+    const char* solution;  // x.dat afterwards; null: must not exist
+  } cases[] = {
+      {"matrix: a file after its first line",
+       {"2", "-", "b.dat", "x.dat"},
+       {Kind::kRegularFile, "9 9\n2 1\n1 3\n", 4},
+       0,
+       "0\n",
+       "",
+       "0.8\r\n1.4\r\n"},
+      {"column: a file after its first line, solution to standard output",
+       {"2", "a.dat", "-", "-"},
+       {Kind::kRegularFile, "1 1\n3 5\n", 4},
+       0,
+       "0.8\r\n1.4\r\n",
+       "discrepancy: 0\n",
+       nullptr},
+      {"matrix: a file that runs short after the skipped line",
+       {"2", "-", "b.dat", "x.dat"},
+       {Kind::kRegularFile, "2 1 1 3\n2 1 1", 8},
+       1,
+       "",
+       "solve-cli: matrix file \"-\" (standard input): read 3 of 4 numbers; stopped at line 1, "
+       "column 6: the file ends there\n",
+       nullptr},
+      {"matrix: a socket",
+       {"2", "-", "b.dat", "x.dat"},
+       {Kind::kSocket, "2 1 1 3", 0},
+       0,
+       "0\n",
+       "",
+       "0.8\r\n1.4\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestTempDir dir;
+    dir.Write("a.dat", "2 1 1 3");
+    dir.Write("b.dat", "3 5");
+    const Result r = RunBinary(dir, c.args, &c.input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    if (c.solution) {
+      EXPECT_EQ(dir.Read("x.dat"), c.solution);
+    } else {
+      EXPECT_FALSE(dir.Exists("x.dat"));
+    }
   }
 }
 

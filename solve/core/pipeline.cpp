@@ -50,8 +50,12 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   DenseVector b(n);
   const ReadProgress readProgress = [&report](double f) { return report(Stage::kReading, f); };
   ReadTimes readTimes;
-  Status read = ReadSystem(n, matrixFile, columnFile, a, b, readProgress, options.threads,
-                           options.clock, &readTimes);
+  ReadSystemOptions readOptions;
+  readOptions.threads = options.threads;
+  readOptions.clock = options.clock;
+  readOptions.times = &readTimes;
+  readOptions.open = options.openInput;
+  Status read = ReadSystem(n, matrixFile, columnFile, a, b, readProgress, readOptions);
   if (!read.ok) return {std::move(read)};
   timings.readMatrix = readTimes.matrix;
   timings.readColumn = readTimes.column;

@@ -27,6 +27,7 @@
 #include "solve/core/base/status.h"
 #include "solve/core/kernel/accuracy.h"
 #include "solve/core/numbers/number_format.h"
+#include "solve/core/numbers/system_reader.h"
 
 namespace solve {
 
@@ -49,6 +50,9 @@ struct RunOptions {
   // When set, the solution text goes here instead of into the solution file,
   // whose name then only labels an error this returns.
   std::function<Status(const std::string& text)> writeSolution;
+  // When set, opens the matrix and column files instead of opening them by
+  // name (solve-cli reads "-" from its standard input).
+  InputOpener openInput;
 };
 
 // Seconds per phase; all zero without a clock.

@@ -14,7 +14,8 @@ namespace {
 
 class FileSource final : public ByteSource {
  public:
-  FileSource(int fd, bool regular) : fd_(fd), regular_(regular) {}
+  FileSource(int fd, bool regular, std::string label = {})
+      : fd_(fd), regular_(regular), label_(std::move(label)) {}
   ~FileSource() override { ::close(fd_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -28,10 +29,20 @@ class FileSource final : public ByteSource {
     }
   }
   bool IsRegularFile() const override { return regular_; }
+  int Descriptor() const override { return fd_; }
+  Status Rewind() override {
+    if (!regular_) return ByteSource::Rewind();
+    if (::lseek(fd_, 0, SEEK_SET) != 0) {
+      return Status::Error(std::generic_category().message(errno));
+    }
+    return Status::Ok();
+  }
+  std::string Label() const override { return label_; }
 
  private:
   int fd_;
   bool regular_;
+  std::string label_;
 };
 
 class MemorySource final : public ByteSource {
@@ -63,6 +74,13 @@ Result<std::unique_ptr<ByteSource>> OpenFileSource(const std::string& path) {
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return {Status::Ok(), std::make_unique<FileSource>(fd, regular)};
+}
+
+Result<std::unique_ptr<ByteSource>> OpenDescriptorSource(int fd, std::string label) {
+  // A duplicate, so that closing the source leaves the caller's descriptor open.
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return {Status::Error(std::generic_category().message(errno))};
+  return {Status::Ok(), std::make_unique<FileSource>(own, false, std::move(label))};
 }
 
 std::unique_ptr<ByteSource> MakeMemorySource(std::string text, std::size_t chunk) {

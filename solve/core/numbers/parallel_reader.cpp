@@ -108,11 +108,17 @@ FastRead ReadNumbersFast(const std::string& path, double* out, std::size_t count
   if (count == 0) return FastRead::kDone;
   const Fd fd(path);
   if (fd.get() < 0) return FastRead::kSequentialNeeded;
+  return ReadNumbersFast(fd.get(), out, count, options, progress);
+}
+
+FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadOptions& options,
+                         const std::function<bool(double)>& progress) {
+  if (count == 0) return FastRead::kDone;
+  if (fd < 0) return FastRead::kSequentialNeeded;
   // Small files are read by the calling thread alone: waking a team for
   // each of their chunks costs more than the parsing.
   struct stat info {};
-  const std::size_t size =
-      ::fstat(fd.get(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  const std::size_t size = ::fstat(fd, &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
   ThreadTeam team(static_cast<int>(std::min<std::size_t>(
       static_cast<std::size_t>(ResolveThreadCount(options.threads)), size / kSplitBytes + 1)));
   const std::size_t members = static_cast<std::size_t>(team.size());
@@ -132,7 +138,7 @@ FastRead ReadNumbersFast(const std::string& path, double* out, std::size_t count
       const std::size_t slices = chunk < kSplitBytes ? 1 : members;
       if (m < slices) {
         const std::size_t first = chunk * m / slices, last = chunk * (m + 1) / slices;
-        got[m] = ReadAt(fd.get(), buffer.data() + carry + first, last - first, fileOffset + first);
+        got[m] = ReadAt(fd, buffer.data() + carry + first, last - first, fileOffset + first);
       }
       team.Sync();
       std::size_t cut = 0, length = 0;

@@ -1,9 +1,10 @@
-// Reads the first `count` numbers of a file in parallel: bounded chunks are
-// read with pread, cut at white space, and the pieces parsed at once by the
-// number rules of number_syntax.h.
+// Reads the first `count` numbers of an open regular file in parallel:
+// bounded chunks are read with pread, cut at white space, and the pieces
+// parsed at once by the number rules of number_syntax.h. The descriptor's
+// own offset is left alone.
 //
 //   std::vector<double> out(n * n);
-//   if (solve::ReadNumbersFast("m.dat", out.data(), out.size(), {}, {}) ==
+//   if (solve::ReadNumbersFast(fd, out.data(), out.size(), {}, {}) ==
 //       solve::FastRead::kDone) { /* out holds the numbers */ }
 //
 // White space always ends a run, so a piece that starts after white space
@@ -32,6 +33,11 @@ struct FastReadOptions {
 };
 
 // progress gets the fraction of `count` read after each chunk; false cancels.
+FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadOptions& options,
+                         const std::function<bool(double fraction)>& progress);
+
+// The same on the file at `path`, opened for the call; a file that cannot be
+// opened is kSequentialNeeded.
 FastRead ReadNumbersFast(const std::string& path, double* out, std::size_t count,
                          const FastReadOptions& options,
                          const std::function<bool(double fraction)>& progress);

@@ -16,19 +16,30 @@ struct Input {
 };
 
 std::string Named(const Input& in) {
-  return std::string(in.role) + " \"" + in.name + "\"";
+  const std::string label = in.source ? in.source->Label() : std::string();
+  return std::string(in.role) + " \"" + in.name + "\"" + (label.empty() ? "" : " (" + label + ")");
 }
 
-Status Open(Input& in) {
-  Result<std::unique_ptr<ByteSource>> opened = OpenFileSource(in.name);
+Status Open(Input& in, const InputOpener& open) {
+  Result<std::unique_ptr<ByteSource>> opened = open ? open(in.name) : OpenFileSource(in.name);
   if (!opened.ok()) return Status::Error("cannot open " + Named(in) + ": " + opened.status.message);
   in.source = std::move(opened.value);
   return Status::Ok();
 }
 
-Status OpenBoth(Input& matrix, Input& column) {
-  Status status = Open(matrix);
-  return status.ok ? Open(column) : status;
+Status OpenBoth(Input& matrix, Input& column, const InputOpener& open) {
+  Status status = Open(matrix, open);
+  return status.ok ? Open(column, open) : status;
+}
+
+// Back to the start of both files, for the sequential reading after the
+// parallel one; a failure is the file's error, as a failed read would be.
+Status RewindBoth(Input& matrix, Input& column) {
+  for (Input* in : {&matrix, &column}) {
+    const Status rewound = in->source->Rewind();
+    if (!rewound.ok) return Status::Error("cannot read " + Named(*in) + ": " + rewound.message);
+  }
+  return Status::Ok();
 }
 
 // Adds the time since the last lap to one of the totals; does nothing
@@ -91,8 +102,9 @@ Status ReadSequential(int n, Input& matrix, Input& column, DenseMatrix& a, Dense
 // The column first (n numbers, by the scanner), then the matrix in parallel.
 // Both clean: done. Otherwise the files are read again in the interleaved
 // order, which decides which error comes first and where.
-bool ReadFast(int n, Input& column, DenseMatrix& a, DenseVector& b, const std::string& matrixFile,
-              const ReadProgress& progress, int threads, Stopwatch& watch, bool* cancelled) {
+bool ReadFast(int n, const Input& matrix, Input& column, DenseMatrix& a, DenseVector& b,
+              const ReadProgress& progress, const ReadSystemOptions& readOptions, Stopwatch& watch,
+              bool* cancelled) {
   NumberScanner columnScanner(*column.source);
   double v = 0.0;
   for (int i = 0; i < n; ++i) {
@@ -112,10 +124,11 @@ bool ReadFast(int n, Input& column, DenseMatrix& a, DenseVector& b, const std::s
     return true;
   };
   FastReadOptions options;
-  options.threads = threads;
-  const FastRead result = ReadNumbersFast(
-      matrixFile, a.Data(), static_cast<std::size_t>(n) * static_cast<std::size_t>(n), options,
-      [&](double fraction) { return reportRows(fraction * n); });
+  options.threads = readOptions.threads;
+  const FastRead result =
+      ReadNumbersFast(matrix.source->Descriptor(), a.Data(),
+                      static_cast<std::size_t>(n) * static_cast<std::size_t>(n), options,
+                      [&](double fraction) { return reportRows(fraction * n); });
   watch.Lap(&ReadTimes::matrix);
   *cancelled = result == FastRead::kCancelled || (result == FastRead::kDone && !reportRows(n));
   return result == FastRead::kDone && !*cancelled;
@@ -124,26 +137,26 @@ bool ReadFast(int n, Input& column, DenseMatrix& a, DenseVector& b, const std::s
 }  // namespace
 
 Status ReadSystem(int n, const std::string& matrixFile, const std::string& columnFile,
-                  DenseMatrix& a, DenseVector& b, const ReadProgress& progress, int threads,
-                  const std::function<double()>& clock, ReadTimes* times) {
+                  DenseMatrix& a, DenseVector& b, const ReadProgress& progress,
+                  const ReadSystemOptions& options) {
   Input matrix{"matrix file", matrixFile, nullptr};
   Input column{"column file", columnFile, nullptr};
-  Status status = OpenBoth(matrix, column);
+  Status status = OpenBoth(matrix, column, options.open);
   if (!status.ok || n == 0) return status;
-  Stopwatch watch(clock, times);
-  // The parallel path opens the matrix again and may start over from the
-  // top; a pipe's bytes can be taken only once, from the descriptor at hand.
+  Stopwatch watch(options.clock, options.times);
+  // The parallel path reads the matrix at offsets and may start over from
+  // the top; a pipe's bytes can be taken only once, in order.
   if (!matrix.source->IsRegularFile() || !column.source->IsRegularFile()) {
     return ReadSequential(n, matrix, column, a, b, progress, watch);
   }
   bool cancelled = false;
-  if (ReadFast(n, column, a, b, matrixFile, progress, threads, watch, &cancelled)) {
+  if (ReadFast(n, matrix, column, a, b, progress, options, watch, &cancelled)) {
     return Status::Ok();
   }
   if (cancelled) return Status::Cancelled();
-  status = OpenBoth(matrix, column);
+  status = RewindBoth(matrix, column);
   if (!status.ok) return status;
-  watch.Restart();  // the reopening is not reading
+  watch.Restart();  // the rewinding is not reading
   return ReadSequential(n, matrix, column, a, b, progress, watch);
 }
 

@@ -16,11 +16,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "solve/core/base/status.h"
 #include "solve/core/kernel/dense_matrix.h"
 #include "solve/core/kernel/dense_vector.h"
+#include "solve/core/numbers/byte_source.h"
+#include "solve/core/numbers/parallel_reader.h"
 
 namespace solve {
 
@@ -35,11 +38,35 @@ struct ReadTimes {
   double column = 0.0;
 };
 
-// The matrix file is read in parallel on `threads` threads (0: all of them);
-// numbers, errors and positions are those of the sequential rules. With a
-// clock and `times`, the time of each file is added to *times.
+// Opens an input given by its name; solve-cli gives "-" its standard input
+// this way (OpenDescriptorSource).
+using InputOpener = std::function<Result<std::unique_ptr<ByteSource>>(const std::string& name)>;
+
+struct ReadSystemOptions {
+  int threads = 0;  // 0: all of them
+  std::function<double()> clock;
+  ReadTimes* times = nullptr;
+  InputOpener open;  // empty: OpenFileSource
+};
+
+// The matrix file is read in parallel on `threads` threads when both inputs
+// are regular files; numbers, errors and positions are those of the
+// sequential rules. Each input is opened once, and read through that one
+// descriptor whatever becomes of its name. With a clock and `times`, the
+// time of each file is added to *times.
 Status ReadSystem(int n, const std::string& matrixFile, const std::string& columnFile,
-                  DenseMatrix& a, DenseVector& b, const ReadProgress& progress, int threads = 0,
-                  const std::function<double()>& clock = {}, ReadTimes* times = nullptr);
+                  DenseMatrix& a, DenseVector& b, const ReadProgress& progress,
+                  const ReadSystemOptions& options);
+
+inline Status ReadSystem(int n, const std::string& matrixFile, const std::string& columnFile,
+                         DenseMatrix& a, DenseVector& b, const ReadProgress& progress,
+                         int threads = 0, const std::function<double()>& clock = {},
+                         ReadTimes* times = nullptr) {
+  ReadSystemOptions options;
+  options.threads = threads;
+  options.clock = clock;
+  options.times = times;
+  return ReadSystem(n, matrixFile, columnFile, a, b, progress, options);
+}
 
 }  // namespace solve

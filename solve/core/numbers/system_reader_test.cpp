@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -49,6 +51,73 @@ TEST(ReadSystemTest, AStopFromProgressIsCancelledNotAnError) {
     EXPECT_EQ(s.ok, c.ok) << s.message;
     EXPECT_EQ(s.cancelled, c.cancelled) << s.message;
     EXPECT_EQ(s.message.empty(), c.ok);
+  }
+}
+
+// Each input is read through the descriptor opened first: a file renamed
+// over its name later, once it is open or while the matrix is read in
+// parallel (before the sequential rules start over), is never read.
+TEST(ReadSystemTest, AFileRenamedOverAnInputIsNotRead) {
+  constexpr int n = 100;
+  std::string clean, faulty, column, other, otherColumn;
+  for (int i = 0; i < n * n; ++i) {
+    clean += i % (n + 1) == 0 ? "1 " : "0 ";
+    other += "2 ";
+  }
+  faulty = clean;
+  faulty.replace(faulty.size() - 2, 1, "x");  // the last number: the sequential path runs
+  for (int i = 0; i < n; ++i) {
+    column += "1\n";
+    otherColumn += "7\n";
+  }
+  enum class Swap { kOnceOpened, kWhileReading };
+  const struct {
+    const char* name;
+    const std::string& matrix;
+    Swap when;
+  } cases[] = {
+      {"clean matrix, swapped once open", clean, Swap::kOnceOpened},
+      {"faulty matrix, swapped once open", faulty, Swap::kOnceOpened},
+      {"faulty matrix, swapped while read in parallel", faulty, Swap::kWhileReading},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestTempDir dir;
+    const std::string m = dir.Write("m.dat", c.matrix), v = dir.Write("s.dat", column);
+    const std::string otherM = dir.Write("other-m.dat", other);
+    const std::string otherV = dir.Write("other-s.dat", otherColumn);
+    DenseMatrix wantA(n, n), a(n, n);
+    DenseVector wantB(n), b(n);
+    const Status want = ReadSystem(n, m, v, wantA, wantB, {}, 2);
+    const auto swap = [&](const std::string& name) {
+      ASSERT_EQ(std::rename((name == m ? otherM : otherV).c_str(), name.c_str()), 0);
+    };
+    ReadSystemOptions options;
+    options.threads = 2;
+    if (c.when == Swap::kOnceOpened) {
+      options.open = [&](const std::string& name) {
+        Result<std::unique_ptr<ByteSource>> opened = OpenFileSource(name);
+        swap(name);
+        return opened;
+      };
+    }
+    bool swapped = false;
+    const ReadProgress progress = [&](double) {
+      if (c.when == Swap::kWhileReading && !swapped) {
+        swap(m);
+        swap(v);
+        swapped = true;
+      }
+      return true;
+    };
+    const Status got = ReadSystem(n, m, v, a, b, progress, options);
+    EXPECT_TRUE(c.when == Swap::kOnceOpened || swapped) << "nothing was swapped";
+    EXPECT_EQ(got.ok, want.ok) << got.message;
+    EXPECT_EQ(got.message, want.message);
+    if (want.ok && got.ok) {
+      EXPECT_EQ(std::memcmp(a.Data(), wantA.Data(), sizeof(double) * n * n), 0);
+      EXPECT_EQ(std::memcmp(b.Data(), wantB.Data(), sizeof(double) * n), 0);
+    }
   }
 }
 
