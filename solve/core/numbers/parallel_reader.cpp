@@ -24,8 +24,6 @@ constexpr std::size_t kCarryLimit = 1 << 16;
 // barriers, each as slow as the member that comes last, and a member
 // descheduled on a busy machine holds all the others there.
 constexpr double kChunksPerFile = 25.0;
-// Below this a chunk is read and parsed by one member.
-constexpr std::size_t kSplitBytes = 1 << 18;
 
 // One per member, on its own cache lines: members append to theirs all the time.
 struct alignas(64) Piece {
@@ -117,10 +115,11 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
   if (fd < 0) return FastRead::kSequentialNeeded;
   // Small files are read by the calling thread alone: waking a team for
   // each of their chunks costs more than the parsing.
+  const std::size_t splitBytes = std::max<std::size_t>(options.splitBytes, 1);
   struct stat info {};
   const std::size_t size = ::fstat(fd, &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
   ThreadTeam team(static_cast<int>(std::min<std::size_t>(
-      static_cast<std::size_t>(ResolveThreadCount(options.threads)), size / kSplitBytes + 1)));
+      static_cast<std::size_t>(ResolveThreadCount(options.threads)), size / splitBytes + 1)));
   const std::size_t members = static_cast<std::size_t>(team.size());
   std::vector<Piece> pieces(members);
   std::vector<long> got(members);
@@ -135,7 +134,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
     const std::size_t m = static_cast<std::size_t>(member);
     for (;;) {
       // Everyone reads a slice of the chunk, so the copy from the page cache is parallel too.
-      const std::size_t slices = chunk < kSplitBytes ? 1 : members;
+      const std::size_t slices = chunk < splitBytes ? 1 : members;
       if (m < slices) {
         const std::size_t first = chunk * m / slices, last = chunk * (m + 1) / slices;
         got[m] = ReadAt(fd, buffer.data() + carry + first, last - first, fileOffset + first);
@@ -158,7 +157,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
           while (cut > 0 && !IsNumberSpace(buffer[cut - 1])) --cut;
           if (cut == 0 || length - cut > kCarryLimit) state = State::kSequential;
         }
-        used = cut < kSplitBytes ? 1 : members;
+        used = cut < splitBytes ? 1 : members;
         for (std::size_t p = 0; p < members; ++p) {
           pieces[p].begin = p == 0 ? 0 : pieces[p - 1].end;
           pieces[p].end =

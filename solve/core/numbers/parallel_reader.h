@@ -30,6 +30,9 @@ struct FastReadOptions {
   // carried between chunks.
   std::size_t minChunk = 1024;
   std::size_t maxChunk = std::size_t{32} << 20;
+  // Files and chunks below this are read and parsed by one member: waking a
+  // team costs more. Tests set it low to split tiny inputs between members.
+  std::size_t splitBytes = std::size_t{1} << 18;
 };
 
 // progress gets the fraction of `count` read after each chunk; false cancels.

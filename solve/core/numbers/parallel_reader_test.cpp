@@ -118,10 +118,13 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
            shortNumbers.substr(shortNumbers.size() / 2),
        150000},
   };
+  // A split size of 1 hands even the short texts to several members, so
+  // the cuts between their pieces fall inside them.
   struct Chunking {
-    std::size_t minChunk, maxChunk;
+    std::size_t minChunk, maxChunk, splitBytes = FastReadOptions{}.splitBytes;
   };
-  const Chunking chunkings[] = {{1024, 8 << 20}, {3, 3}, {17, 64}, {4096, 300000}};
+  const Chunking chunkings[] = {{1024, 8 << 20},    {3, 3},    {17, 64},    {4096, 300000},
+                                {1024, 8 << 20, 1}, {3, 3, 1}, {17, 64, 1}, {4096, 300000, 1}};
   TestTempDir dir;
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,9 +134,9 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
       for (int threads : {1, 2, 7}) {
         // Chunks of a few bytes are for the short texts; the big one would take long.
         if (chunking.maxChunk < 100 && c.text.size() > 1000) continue;
-        SCOPED_TRACE("chunk " + std::to_string(chunking.maxChunk) + ", threads " +
-                     std::to_string(threads));
-        FastReadOptions options{threads, chunking.minChunk, chunking.maxChunk};
+        SCOPED_TRACE("chunk " + std::to_string(chunking.maxChunk) + ", split " +
+                     std::to_string(chunking.splitBytes) + ", threads " + std::to_string(threads));
+        FastReadOptions options{threads, chunking.minChunk, chunking.maxChunk, chunking.splitBytes};
         std::vector<double> got(c.count, -123.0);
         const FastRead result =
             ReadNumbersFast(dir.Path("in.dat"), got.data(), c.count, options, {});

@@ -123,7 +123,7 @@ bool ReadFast(int n, const Input& matrix, Input& column, DenseMatrix& a, DenseVe
     }
     return true;
   };
-  FastReadOptions options;
+  FastReadOptions options = readOptions.parallel;
   options.threads = readOptions.threads;
   const FastRead result =
       ReadNumbersFast(matrix.source->Descriptor(), a.Data(),

@@ -47,6 +47,8 @@ struct ReadSystemOptions {
   std::function<double()> clock;
   ReadTimes* times = nullptr;
   InputOpener open;  // empty: OpenFileSource
+  // The parallel reader's tuning; its thread count is `threads`.
+  FastReadOptions parallel;
 };
 
 // The matrix file is read in parallel on `threads` threads when both inputs

@@ -3,9 +3,11 @@
 // row: the same numbers bit for bit, or the same error (file, count, place).
 //
 // Input: a control byte (n - 1 mod 6, then the thread count - 1 mod 4, then
-// whether the matrix and the column come through a pipe instead of a file),
-// the matrix file's length (mod what is left), then the matrix file's bytes
-// and the column file's.
+// whether the matrix and the column come through a pipe instead of a file,
+// then whether the matrix is read in chunks of a few bytes), the matrix
+// file's length (mod what is left), then the matrix file's bytes and the
+// column file's. Every member of the reader's team gets a piece of even the
+// shortest file.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -134,10 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int threads = 1 + data[0] / 6 % 4;
   solve::DenseMatrix a(n, n);
   solve::DenseVector b(n);
-  const solve::Status s = solve::ReadSystem(n, matrixPath, columnPath, a, b, {}, threads);
+  solve::ReadSystemOptions options;
+  options.threads = threads;
+  options.parallel.splitBytes = 1;
+  const bool tinyChunks = data[0] / 96 == 1;
+  if (tinyChunks) options.parallel.minChunk = options.parallel.maxChunk = 16;
+  const solve::Status s = solve::ReadSystem(n, matrixPath, columnPath, a, b, {}, options);
   const std::string where = "n = " + std::to_string(n) + ", threads = " + std::to_string(threads) +
-                            "\nmatrix: \"" + matrix + "\"\ncolumn: \"" + column + "\"\n" +
-                            s.message;
+                            (tinyChunks ? ", 16-byte chunks" : "") + "\nmatrix: \"" + matrix +
+                            "\"\ncolumn: \"" + column + "\"\n" + s.message;
   if (s.cancelled) Fail("cancelled without being asked", where);
   if (s.ok != want.ok)
     Fail(s.ok ? "read what the rules refuse" : "refused what the rules read", where);
