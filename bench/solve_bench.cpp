@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
@@ -345,7 +346,7 @@ void BM_ReadFile(benchmark::State& state) {
   WriteInputFiles(form);
   solve::DenseMatrix a(kFileN, kFileN);
   solve::DenseVector b(kFileN);
-  const double bytes = static_cast<double>(FileText(form).size());
+  const double bytes = static_cast<double>(std::filesystem::file_size(MatrixPath(form)));
   double best = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
