@@ -33,14 +33,6 @@ std::string TimingsLine(const RunTimings& t) {
   return line + "\n";
 }
 
-// "-" on the command line: the descriptor the process was given, read once
-// from where it stands (a shell may have read part of the file already);
-// reopening /dev/stdin would start a regular file over and fails on a socket.
-Result<std::unique_ptr<ByteSource>> OpenInput(const std::string& name) {
-  return name == kStandardStream ? OpenDescriptorSource(STDIN_FILENO, "standard input")
-                                 : OpenFileSource(name);
-}
-
 // The shortest text that reads back as the same value; JSON has no inf or
 // NaN, so those are null.
 template <typename T>
@@ -90,7 +82,21 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       return true;
     };
   }
-  options.openInput = OpenInput;
+  // "-" on the command line: the descriptor the process was given, read once
+  // from where it stands (a shell may have read part of the file already);
+  // reopening /dev/stdin would start a regular file over and fails on a
+  // socket. Taken before any file is opened: with descriptor 0 closed, the
+  // first file opened would be taken for standard input.
+  Result<std::unique_ptr<ByteSource>> standardInput;
+  if (parsed.matrixFile == kStandardStream || parsed.columnFile == kStandardStream) {
+    standardInput = OpenDescriptorSource(STDIN_FILENO, "standard input");
+  }
+  options.openInput = [&standardInput](const std::string& name) {
+    if (name != kStandardStream) return OpenFileSource(name);
+    Result<std::unique_ptr<ByteSource>> taken = std::move(standardInput);
+    standardInput = {Status::Error("standard input gives one file only")};
+    return taken;
+  };
   const bool toOut = parsed.solutionFile == kStandardStream;
   if (toOut) {
     options.writeSolution = [&out](const std::string& text) {

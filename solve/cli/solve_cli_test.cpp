@@ -33,7 +33,7 @@ struct Result {
 
 // What standard input is made of: the program reads `text` from `skip` on.
 struct StandardInput {
-  enum class Kind { kPipe, kRegularFile, kSocket } kind = Kind::kPipe;
+  enum class Kind { kPipe, kRegularFile, kSocket, kClosed } kind = Kind::kPipe;
   std::string text;
   // Bytes already taken by someone else, as a shell's `read` takes a line:
   // the file's offset starts here.
@@ -48,6 +48,8 @@ bool Connect(const TestTempDir& dir, const StandardInput& input, int ends[2]) {
       return ::pipe(ends) == 0;
     case StandardInput::Kind::kSocket:
       return ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) == 0;
+    case StandardInput::Kind::kClosed:
+      return true;
     case StandardInput::Kind::kRegularFile:
       ends[0] = ::open(dir.Write(".stdin", input.text).c_str(), O_RDONLY);
       return ends[0] >= 0 && ::lseek(ends[0], static_cast<off_t>(input.skip), SEEK_SET) ==
@@ -71,8 +73,10 @@ Result RunBinary(const TestTempDir& dir, const std::vector<std::string>& args,
         !std::freopen(errPath.c_str(), "w", stderr)) {
       ::_exit(127);
     }
-    if (input && (::dup2(ends[0], STDIN_FILENO) < 0 || ::close(ends[0]) != 0 ||
-                  (ends[1] >= 0 && ::close(ends[1]) != 0))) {
+    if (input && input->kind == StandardInput::Kind::kClosed) {
+      ::close(STDIN_FILENO);
+    } else if (input && (::dup2(ends[0], STDIN_FILENO) < 0 || ::close(ends[0]) != 0 ||
+                         (ends[1] >= 0 && ::close(ends[1]) != 0))) {
       ::_exit(127);
     }
     std::vector<char*> argv;
@@ -82,7 +86,7 @@ Result RunBinary(const TestTempDir& dir, const std::vector<std::string>& args,
     ::execv(SOLVE_CLI_PATH, argv.data());
     ::_exit(127);
   }
-  if (input) {
+  if (input && ends[0] >= 0) {
     ::close(ends[0]);
     if (ends[1] >= 0) {
       // Small inputs only: they fit in the pipe even when the program reads none.
@@ -492,7 +496,7 @@ TEST(SolveCliTest, StandardInputAndOutput) {
 
 // "-" is the descriptor the program was given, read from where it stands
 // and only once, whatever it is: a shell may have taken a line of the file
-// already, and a socket has no name to open again.
+// already, and a socket has no name to open again. A closed one is an error.
 TEST(SolveCliTest, StandardInputIsReadFromWhereItStands) {
   using Kind = StandardInput::Kind;
   const struct {
@@ -525,6 +529,13 @@ TEST(SolveCliTest, StandardInputIsReadFromWhereItStands) {
        "",
        "solve-cli: matrix file \"-\" (standard input): read 3 of 4 numbers; stopped at line 1, "
        "column 6: the file ends there\n",
+       nullptr},
+      {"closed: the file opened first is not taken for it",
+       {"2", "a.dat", "-", "x.dat"},
+       {Kind::kClosed, "", 0},
+       1,
+       "",
+       "solve-cli: cannot open column file \"-\": Bad file descriptor\n",
        nullptr},
       {"matrix: a socket",
        {"2", "-", "b.dat", "x.dat"},
