@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -126,7 +127,11 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
   // No chunk is longer than the file needs: a small file gets a small buffer.
   const std::size_t maxChunk = std::max(
       options.minChunk, std::min(options.maxChunk, size == 0 ? options.maxChunk : size + 1));
-  std::vector<char> buffer(maxChunk + kCarryLimit);
+  // Not cleared: only the bytes that pread fills are ever read, and clearing
+  // would touch every page of it at once, which costs more than the parse of
+  // a small chunk.
+  const std::unique_ptr<char[]> storage(new char[maxChunk + kCarryLimit]);
+  char* const buffer = storage.get();
   std::size_t fileOffset = 0, carry = 0, done = 0, chunk = options.minChunk, used = 1;
   enum class State { kGoing, kDone, kSequential, kCancelled } state = State::kGoing;
 
@@ -137,7 +142,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
       const std::size_t slices = chunk < splitBytes ? 1 : members;
       if (m < slices) {
         const std::size_t first = chunk * m / slices, last = chunk * (m + 1) / slices;
-        got[m] = ReadAt(fd, buffer.data() + carry + first, last - first, fileOffset + first);
+        got[m] = ReadAt(fd, buffer + carry + first, last - first, fileOffset + first);
       }
       team.Sync();
       std::size_t cut = 0, length = 0;
@@ -163,14 +168,14 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
           pieces[p].end =
               p + 1 >= used
                   ? cut
-                  : AfterSpace(buffer.data(), std::max(pieces[p].begin, cut * (p + 1) / used), cut);
+                  : AfterSpace(buffer, std::max(pieces[p].begin, cut * (p + 1) / used), cut);
         }
         fileOffset += total;
         if (ended && state == State::kGoing) chunk = 0;  // marks the last chunk
       }
       team.Sync();
       if (state != State::kGoing) return;
-      ParsePiece(buffer.data(), pieces[m], m == 0 ? out + done : nullptr, count - done);
+      ParsePiece(buffer, pieces[m], m == 0 ? out + done : nullptr, count - done);
       team.Sync();
       // Each member copies its numbers to their place; beyond `count` nothing is kept.
       std::size_t at = done;
@@ -190,7 +195,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
         }
         if (state == State::kGoing && chunk == 0) state = State::kSequential;  // ended short
         if (state == State::kGoing) {
-          std::memmove(buffer.data(), buffer.data() + cut, length - cut);
+          std::memmove(buffer, buffer + cut, length - cut);
           carry = length - cut;
           if (progress && !progress(static_cast<double>(done) / static_cast<double>(count)))
             state = State::kCancelled;
