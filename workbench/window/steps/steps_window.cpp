@@ -68,6 +68,9 @@ StepsWindow::StepsWindow(UserDialogs& dialogs, StepsServices services, QWidget* 
     : QWidget(parent, Qt::Window), dialogs_(dialogs), services_(std::move(services)) {
   setObjectName("Steps");
   setWindowTitle("Steps");
+  // A side window: with the main window hidden in the tray it may be the last
+  // one shown, and its close must not end the program past the save prompt.
+  setAttribute(Qt::WA_QuitOnClose, false);
 
   auto* numbers = new QButtonGroup(this);
   optScientific = new QRadioButton("&Scientific", this);

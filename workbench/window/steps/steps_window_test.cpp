@@ -3,6 +3,7 @@
 // Copy, Save as HTML, progress with Cancel, and following later solves.
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -21,6 +22,7 @@
 
 #include "workbench/engine/testing/workspace_fixture.h"
 #include "workbench/window/testing/desktop_fixture.h"
+#include "workbench/window/tray/tray_handler.h"
 
 namespace velna::ui::test {
 
@@ -47,10 +49,10 @@ QString Engine(const EquationWorkspace& ws, int n, StepsNumbers numbers) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Polls rather than waits in an event loop: once an exit sequence has called
+// QCoreApplication::exit, every new event loop returns at once.
 bool Settle(StepsWindow& s) {
-  if (!s.Busy()) return true;
-  QSignalSpy settled(&s, &StepsWindow::settled);
-  return settled.wait(10000);
+  return QTest::qWaitFor([&s] { return !s.Busy(); }, 10000);
 }
 
 const EquationWorkspace kThree = MakeWorkspace(3, {2, 1, 1, 1, 3, 1, 1, 1, 4}, {1, 2, 3});
@@ -277,6 +279,33 @@ class StepsWindowTest : public QObject {
     w->mnuExit->trigger();  // the exit sequence closes it
     QVERIFY(w->WasClosed());
     QVERIFY(!s.isVisible());
+  }
+
+  // With the main window hidden in the tray the Steps window is the only one
+  // on screen; closing it must not end the program past the save prompt.
+  void closingItWhileTheMainWindowIsInTheTrayKeepsTheProgram() {
+    ExtrasBench w;
+    EnterSystem(*w, {2, 1, 1, 3}, {5, 10});
+    w->cmdEvaluate->click();
+    QVERIFY(w->Workspace().isDirty != 0);
+    w->mnuSteps->trigger();
+    StepsWindow& s = w.extras->Steps();
+    QVERIFY(Settle(s));
+    w.Minimize();
+    QVERIFY(w.extras->Tray().InTray());
+    QVERIFY(!w->isVisible());
+    QVERIFY(s.isVisible());
+
+    // Qt quits on a last window's close only inside the application's loop.
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QTimer::singleShot(0, &s, [&s] { s.close(); });
+    QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(7); });
+    QCOMPARE(QCoreApplication::exec(), 7);
+    QCOMPARE(lastClosed.count(), 0);
+    QVERIFY(!s.isVisible());
+    QVERIFY(!w->WasClosed());
+    QVERIFY(w->Workspace().isDirty != 0);
+    QVERIFY(w.dialogs.messages.empty());
   }
 };
 
