@@ -18,6 +18,8 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <utility>
+
 #include "workbench/engine/text_files.h"
 #include "workbench/window/platform/design_fonts.h"
 #include "workbench/window/platform/user_dialogs.h"
@@ -132,15 +134,15 @@ StepsWindow::StepsWindow(UserDialogs& dialogs, StepsServices services, QWidget* 
     progressPoll_->start();
   });
   connect(progressPoll_, &QTimer::timeout, this, &StepsWindow::UpdateProgress);
-  connect(optScientific, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) Choose(StepsNumbers::Scientific);
-  });
-  connect(optFull, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) Choose(StepsNumbers::FullPrecision);
-  });
-  connect(optExact, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) Choose(StepsNumbers::Exact);
-  });
+  for (const auto& [button, form] : {std::pair{optScientific, StepsNumbers::Scientific},
+                                     std::pair{optFull, StepsNumbers::FullPrecision},
+                                     std::pair{optExact, StepsNumbers::Exact}}) {
+    connect(button, &QRadioButton::toggled, this, [this, form](bool on) {
+      if (on) Choose(form);
+    });
+    // A click on the button already checked asks again for steps not shown.
+    connect(button, &QRadioButton::clicked, this, [this, form] { Choose(form); });
+  }
   connect(cmdCopy, &QPushButton::clicked, this, &StepsWindow::Copy);
   connect(cmdSave, &QPushButton::clicked, this, &StepsWindow::SaveHtml);
   connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
@@ -166,6 +168,7 @@ void StepsWindow::ShowFor(const EquationWorkspace& ws, double n) {
   show();
   raise();
   activateWindow();
+  stepsShown_ = false;
   if (!copied.ok()) {
     system_.reset();
     ShowMessage(Latin1(copied.status.message));
@@ -190,7 +193,7 @@ void StepsWindow::ShowFor(const EquationWorkspace& ws, double n) {
 }
 
 void StepsWindow::Choose(StepsNumbers numbers) {
-  if (numbers == numbers_) return;
+  if (numbers == numbers_ && (job_ || stepsShown_)) return;
   numbers_ = numbers;
   if (system_) Start(numbers);
 }
@@ -232,23 +235,28 @@ void StepsWindow::Finish(std::shared_ptr<Job> job) {
   if (worker_.joinable()) worker_.join();
   job_.reset();
   if (job->floating) floating_ = job->floating;
-  SetBusy(false);
-  if (job->cancelled) {
-    // Back to the numbers of the text still shown.
+  if (job->exact) exact_ = job->exact;
+  const QString failure = job->cancelled ? QString("Cancelled.") : QString();
+  if (failure.isEmpty()) {
+    shown_ = job->numbers;
+    stepsShown_ = true;
+    view->setPlainText(Latin1(job->text));
+    status->setText(QString());
+  } else if (stepsShown_) {
+    // Back to the numbers of the steps still shown.
     numbers_ = shown_;
     QRadioButton* b = shown_ == StepsNumbers::Scientific      ? optScientific
                       : shown_ == StepsNumbers::FullPrecision ? optFull
                                                               : optExact;
     const QSignalBlocker block(b);
     b->setChecked(true);
-    status->setText("Cancelled.");
-    if (view->toPlainText().isEmpty()) view->setPlainText("Cancelled.");
+    status->setText(failure);
   } else {
-    if (job->exact) exact_ = job->exact;
-    shown_ = job->numbers;
-    view->setPlainText(Latin1(job->text));
-    status->setText(QString());
+    // No steps to fall back on: the choice stays, to be clicked again.
+    view->setPlainText(failure);
+    status->setText(failure);
   }
+  SetBusy(false);
   emit settled();
 }
 
@@ -274,7 +282,8 @@ void StepsWindow::SetBusy(bool busy) {
     progress->hide();
     cmdCancel->hide();
   }
-  if (!busy && !floating_) {
+  // Copy and Save take the steps shown, and only those.
+  if (!busy && !stepsShown_) {
     cmdCopy->setEnabled(false);
     cmdSave->setEnabled(false);
   }
@@ -298,7 +307,7 @@ void StepsWindow::Copy() {
 }
 
 void StepsWindow::SaveHtml() {
-  if (!floating_) return;
+  if (!stepsShown_ || !floating_) return;
   FileDialogSettings settings{kStepsSaveTitle, kStepsSaveFilter,
                               fileName_.isEmpty() ? QString("steps.html") : fileName_};
   for (;;) {

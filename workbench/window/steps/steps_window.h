@@ -87,7 +87,8 @@ class StepsWindow : public QWidget {
   UserDialogs& dialogs_;
   StepsServices services_;
   StepsNumbers numbers_ = StepsNumbers::Scientific;
-  StepsNumbers shown_ = StepsNumbers::Scientific;  // of the text in the view
+  StepsNumbers shown_ = StepsNumbers::Scientific;  // of the steps in the view
+  bool stepsShown_ = false;                        // the view holds steps of the current system
   std::shared_ptr<const SystemCopy> system_;
   std::shared_ptr<const FloatSteps> floating_;
   std::shared_ptr<const ExactSteps> exact_;

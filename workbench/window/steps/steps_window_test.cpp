@@ -249,6 +249,40 @@ class StepsWindowTest : public QObject {
     QCOMPARE(s.Text(), shown);
   }
 
+  // A cancelled exact run of a new system leaves no steps on view: Copy and
+  // Save have nothing to take, and Exact, still checked, asks again.
+  void cancelledExactRunCanBeAskedForAgain() {
+    ScriptedDialogs dialogs;
+    std::binary_semaphore gate(0);
+    std::atomic<bool> hold{false};
+    StepsWindow s(dialogs, {0, [&] {
+                              if (hold.exchange(false)) gate.acquire();
+                            }});
+    const EquationWorkspace two = MakeWorkspace(2, {4, 1, 2, 3}, {1, 2});
+    s.ShowFor(two, 2);
+    QVERIFY(Settle(s));
+    QTest::mouseClick(s.optExact, Qt::LeftButton);
+    QVERIFY(Settle(s));
+    QCOMPARE(s.Text(), Engine(two, 2, StepsNumbers::Exact));
+
+    hold = true;
+    s.ShowFor(kThree, 3);
+    QVERIFY(s.Busy());
+    s.Cancel();
+    gate.release();
+    QVERIFY(Settle(s));
+    QCOMPARE(s.Text(), QString("Cancelled."));
+    QVERIFY(!s.cmdCopy->isEnabled());
+    QVERIFY(!s.cmdSave->isEnabled());
+    QVERIFY(s.optExact->isChecked());
+
+    QTest::mouseClick(s.optExact, Qt::LeftButton);
+    QVERIFY(Settle(s));
+    QCOMPARE(s.Text(), Engine(kThree, 3, StepsNumbers::Exact));
+    QVERIFY(s.cmdCopy->isEnabled());
+    QVERIFY(s.cmdSave->isEnabled());
+  }
+
   void followsEverySolveWhileOpen() {
     ExtrasBench w;
     w.extras->Steps().hide();
