@@ -18,6 +18,8 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <exception>
+#include <new>
 #include <utility>
 
 #include "workbench/engine/text_files.h"
@@ -34,6 +36,7 @@ struct StepsWindow::Job {
   StepsProgress progress;
   std::string text;
   bool cancelled = false;
+  std::exception_ptr error;  // what the work threw, if anything
 };
 
 namespace {
@@ -62,6 +65,18 @@ class ChangedMarks final : public QSyntaxHighlighter {
 
 QString Latin1(const std::string& s) {
   return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString FailureText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return "Not enough memory to work out the steps.";
+  } catch (const std::exception& e) {
+    return QString("Can't work out the steps: ") + QString::fromLocal8Bit(e.what());
+  } catch (...) {
+  }
+  return "Can't work out the steps.";
 }
 
 }  // namespace
@@ -211,19 +226,25 @@ void StepsWindow::Start(StepsNumbers numbers) {
                                                  : "Working out the steps...");
   progressDelay_->start(services_.progressDelayMs);
   worker_ = std::thread([this, job, before = services_.beforeWork] {
-    if (before) before();
     Job& j = *job;
     const auto stop = [&j] { return j.progress.cancel.load(); };
-    if (!j.floating && !stop()) {
-      FloatSteps f = ComputeSteps(*j.system, &j.progress);
-      if (!stop()) j.floating = std::make_shared<const FloatSteps>(std::move(f));
+    // Nothing may leave the thread (that would end the program): a failure,
+    // running out of memory above all, goes back with the job.
+    try {
+      if (before) before();
+      if (!j.floating && !stop()) {
+        FloatSteps f = ComputeSteps(*j.system, &j.progress);
+        if (!stop()) j.floating = std::make_shared<const FloatSteps>(std::move(f));
+      }
+      if (j.numbers == StepsNumbers::Exact && !j.exact && !stop()) {
+        j.progress.done = 0;
+        std::optional<ExactSteps> e = ComputeExactSteps(*j.system, *j.floating, &j.progress);
+        if (e) j.exact = std::make_shared<const ExactSteps>(std::move(*e));
+      }
+      if (!stop()) j.text = StepsPlainText(*j.floating, j.numbers, j.exact.get());
+    } catch (...) {
+      j.error = std::current_exception();
     }
-    if (j.numbers == StepsNumbers::Exact && !j.exact && !stop()) {
-      j.progress.done = 0;
-      std::optional<ExactSteps> e = ComputeExactSteps(*j.system, *j.floating, &j.progress);
-      if (e) j.exact = std::make_shared<const ExactSteps>(std::move(*e));
-    }
-    if (!stop()) j.text = StepsPlainText(*j.floating, j.numbers, j.exact.get());
     j.cancelled = stop();
     QMetaObject::invokeMethod(
         this, [this, job] { Finish(job); }, Qt::QueuedConnection);
@@ -236,7 +257,9 @@ void StepsWindow::Finish(std::shared_ptr<Job> job) {
   job_.reset();
   if (job->floating) floating_ = job->floating;
   if (job->exact) exact_ = job->exact;
-  const QString failure = job->cancelled ? QString("Cancelled.") : QString();
+  const QString failure = job->error       ? FailureText(job->error)
+                          : job->cancelled ? QString("Cancelled.")
+                                           : QString();
   if (failure.isEmpty()) {
     shown_ = job->numbers;
     stepsShown_ = true;

@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <thread>

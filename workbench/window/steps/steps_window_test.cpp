@@ -18,7 +18,10 @@
 #include <QtWidgets/QRadioButton>
 
 #include <atomic>
+#include <functional>
+#include <new>
 #include <semaphore>
+#include <stdexcept>
 
 #include "workbench/engine/testing/workspace_fixture.h"
 #include "workbench/window/testing/desktop_fixture.h"
@@ -281,6 +284,41 @@ class StepsWindowTest : public QObject {
     QCOMPARE(s.Text(), Engine(kThree, 3, StepsNumbers::Exact));
     QVERIFY(s.cmdCopy->isEnabled());
     QVERIFY(s.cmdSave->isEnabled());
+  }
+
+  // Whatever the work throws comes back as a message; the window stays usable.
+  void failedWorkIsSaid() {
+    const struct {
+      std::function<void()> fault;
+      const char* message;
+    } cases[] = {
+        {[] { throw std::bad_alloc(); }, "Not enough memory to work out the steps."},
+        {[] { throw std::runtime_error("broken"); }, "Can't work out the steps: broken"},
+    };
+    for (const auto& c : cases) {
+      ScriptedDialogs dialogs;
+      std::atomic<bool> fail{true};
+      StepsWindow s(dialogs, {0, [&] {
+                                if (fail.exchange(false)) c.fault();
+                              }});
+      s.ShowFor(kThree, 3);
+      QVERIFY(Settle(s));
+      QCOMPARE(s.Text(), QString(c.message));
+      QVERIFY(!s.cmdCopy->isEnabled());
+      QVERIFY(!s.cmdSave->isEnabled());
+
+      // Asking again works; a later failure keeps the steps shown.
+      QTest::mouseClick(s.optScientific, Qt::LeftButton);
+      QVERIFY(Settle(s));
+      QCOMPARE(s.Text(), Engine(kThree, 3, StepsNumbers::Scientific));
+      fail = true;
+      QTest::mouseClick(s.optExact, Qt::LeftButton);
+      QVERIFY(Settle(s));
+      QCOMPARE(s.status->text(), QString(c.message));
+      QCOMPARE(s.Text(), Engine(kThree, 3, StepsNumbers::Scientific));
+      QVERIFY(s.optScientific->isChecked());
+      QVERIFY(s.cmdCopy->isEnabled());
+    }
   }
 
   void followsEverySolveWhileOpen() {
