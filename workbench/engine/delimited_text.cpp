@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "workbench/engine/text_files.h"
@@ -292,13 +293,26 @@ Result<ImportedSystem> ReadSystemText(std::string_view text, const std::string& 
   return result;
 }
 
+std::size_t LargestImportFileBytes() {
+  // A cell: the widest shortest decimal ("-2.2250738585072014e-308", 24
+  // characters) and its separator, with as much again for blanks or more digits.
+  constexpr std::size_t kCellBytes = 64;
+  constexpr std::size_t kLines = kMaxWorkspaceSize;
+  return kLines * ((kLines + 2) * kCellBytes + 2);
+}
+
 Result<ImportedSystem> ReadSystemFile(const std::string& path) {
-  TextFiles files;
-  std::string content;
-  Status s = files.OpenForReading(path, 1);
-  if (s.ok) s = files.ReadWholeFile(1, content);
-  if (!s.ok) return Result<ImportedSystem>{s, {}};
-  return ReadSystemText(content, path);
+  // The window only ever sees a Status; a failed allocation becomes one too.
+  try {
+    TextFiles files;
+    std::string content;
+    Status s = files.OpenForReading(path, 1, LargestImportFileBytes());
+    if (s.ok) s = files.ReadWholeFile(1, content);
+    if (!s.ok) return Result<ImportedSystem>{s, {}};
+    return ReadSystemText(content, path);
+  } catch (const std::bad_alloc&) {
+    return Result<ImportedSystem>{Status::Error("Not enough memory to import " + path + "."), {}};
+  }
 }
 
 Status StoreSystem(EquationWorkspace& ws, const ImportedSystem& system) {

@@ -14,6 +14,7 @@
 // Every failure names the place (row or line, and column) and changes nothing.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,13 @@ struct ImportedSystem {
 // Reads a system from text; `name` stands for the file in messages. The
 // number of lines must lie in 1..kMaxWorkspaceSize.
 Result<ImportedSystem> ReadSystemText(std::string_view text, const std::string& name);
-// Reads the whole file, then the text as above.
+// The largest file ReadSystemFile reads: kMaxWorkspaceSize lines of A, B
+// and X at full precision, with room for blanks and longer spellings.
+std::size_t LargestImportFileBytes();
+
+// Reads the whole file, then the text as above. Refuses, before reading, what
+// is not a regular file or is larger than LargestImportFileBytes(); running
+// out of memory is a refusal too.
 Result<ImportedSystem> ReadSystemFile(const std::string& path);
 
 // Stores A (and B when the file held it) of a system of the workspace's own

@@ -1,13 +1,20 @@
 #include "workbench/engine/delimited_text.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "workbench/engine/testing/temp_dir.h"
@@ -318,6 +325,49 @@ TEST(ReadSystemFile, AMissingFileIsNamed) {
   const Result<ImportedSystem> r = ReadSystemFile(dir.File("none.csv"));
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.status.message.find(dir.File("none.csv")), std::string::npos);
+}
+
+TEST(ReadSystemFile, TheBoundLeavesRoomForTheLargestSystem) {
+  // Every value of A, B and X at its widest shortest text.
+  const int n = kMaxWorkspaceSize;
+  const double widest = -2.2250738585072014e-308;
+  const EquationWorkspace ws = MakeWorkspace(n, std::vector<double>(std::size_t(n) * n, widest),
+                                             std::vector<double>(std::size_t(n), widest),
+                                             std::vector<double>(std::size_t(n), widest));
+  EXPECT_LE(SystemText(ws, n, ',').size() * 2, LargestImportFileBytes());
+}
+
+TEST(ReadSystemFile, RefusesOversizedAndSpecialFilesBeforeReadingThem) {
+  TempDir dir;
+  // Sparse: one byte over the bound, and 4 GB; neither is read into memory.
+  for (const auto& [name, size] :
+       {std::pair{"over.csv", off_t(LargestImportFileBytes()) + 1}, {"huge.csv", off_t{4} << 30}}) {
+    const int fd = ::open(dir.File(name).c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+  }
+  ASSERT_EQ(::mkfifo(dir.File("pipe.csv").c_str(), 0644), 0);
+  const std::string tooLarge =
+      ": it is larger than " + std::to_string(LargestImportFileBytes()) + " bytes";
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.File("over.csv"), tooLarge},
+      {dir.File("huge.csv"), tooLarge},
+      {dir.File("pipe.csv"), ": Not a regular file"},
+      {"/dev/zero", ": Not a regular file"},
+  };
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    // Aside with a time limit: a regression would wait for a writer or read forever.
+    auto read = std::async(std::launch::async, [&path] { return ReadSystemFile(path); });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the import is still reading";
+      ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));  // let a pipe go
+    }
+    const Result<ImportedSystem> r = read.get();
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.status.message.find(path + reason), std::string::npos) << r.status.message;
+  }
 }
 
 TEST(StoreSystem, OnlyIntoAWorkspaceOfItsSize) {
