@@ -76,6 +76,8 @@ Status WriteAll(int fd, std::string_view bytes) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Status::Error(Reason(errno));
+    // Nothing written and no error would loop for ever; take it as a failure.
+    if (n == 0) return Status::Error(Reason(EIO));
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return Status::Ok();
