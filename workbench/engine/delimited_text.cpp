@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 
+#include "workbench/engine/number_text.h"
 #include "workbench/engine/text_files.h"
 
 namespace velna {
@@ -231,19 +232,13 @@ Status StoreBlock(EquationWorkspace& ws, const NumberBlock& block, BlockTarget t
   return Status::Ok();
 }
 
-void AppendShortestText(std::string& out, double value) {
-  char buffer[32];
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, r.ptr);
-}
-
 std::string MatrixCopyText(const Matrix& m, int n) {
   std::string out;
   out.reserve(std::size_t(n) * n * 24);
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
       if (j > 1) out += '\t';
-      AppendShortestText(out, m(i, j));
+      AppendRoundTripText(out, m(i, j));
     }
     out += "\r\n";
   }
@@ -253,7 +248,7 @@ std::string MatrixCopyText(const Matrix& m, int n) {
 std::string ColumnCopyText(const Vector& v, int n) {
   std::string out;
   for (int i = 1; i <= n; ++i) {
-    AppendShortestText(out, v(i));
+    AppendRoundTripText(out, v(i));
     out += "\r\n";
   }
   return out;
@@ -330,12 +325,12 @@ std::string SystemText(const EquationWorkspace& ws, int n, char separator) {
   out.reserve(std::size_t(n) * (n + 2) * 24);
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
-      AppendShortestText(out, ws.matA(i, j));
+      AppendRoundTripText(out, ws.matA(i, j));
       out += separator;
     }
-    AppendShortestText(out, ws.matB(i));
+    AppendRoundTripText(out, ws.matB(i));
     out += separator;
-    AppendShortestText(out, ws.matX(i));
+    AppendRoundTripText(out, ws.matX(i));
     out += "\r\n";
   }
   return out;

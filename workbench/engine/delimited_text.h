@@ -61,12 +61,8 @@ enum class BlockTarget { A, B };
 Status StoreBlock(EquationWorkspace& ws, const NumberBlock& block, BlockTarget target, int row,
                   int col);
 
-// The shortest text that reads back as the same double ("0.1", "-0",
-// "1e+100"); appended to `out`.
-void AppendShortestText(std::string& out, double value);
-
 // The leading n x n of A, or the first n entries of a column, as
-// tab-separated rows ending CR LF, at full precision.
+// tab-separated rows ending CR LF, at full precision (RoundTripText).
 std::string MatrixCopyText(const Matrix& m, int n);
 std::string ColumnCopyText(const Vector& v, int n);
 

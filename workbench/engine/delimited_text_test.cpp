@@ -210,6 +210,15 @@ TEST(StoreBlock, RefusesWhatDoesNotFitAndChangesNothing) {
   }
 }
 
+TEST(CopyText, NonFiniteValuesAreSpeltAsEverywhereElse) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const EquationWorkspace ws = MakeWorkspace(2, {kInf, -kInf, nan, -nan}, {nan, 1}, {-kInf, 0.5});
+  EXPECT_EQ(MatrixCopyText(ws.matA, 2), "INF\t-INF\r\nNAN\tNAN\r\n");
+  EXPECT_EQ(ColumnCopyText(ws.matB, 2), "NAN\r\n1\r\n");
+  EXPECT_EQ(SystemText(ws, 2, ','), "INF,-INF,NAN,-INF\r\nNAN,NAN,1,0.5\r\n");
+}
+
 TEST(CopyText, TabSeparatedRowsThatPasteBackBitForBit) {
   const EquationWorkspace ws = AwkwardWorkspace(7, 13);
   const std::string a = MatrixCopyText(ws.matA, 7);

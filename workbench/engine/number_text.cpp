@@ -190,12 +190,22 @@ std::string ScientificText(double number, std::string_view pattern) {
   return out;
 }
 
+void AppendRoundTripText(std::string& out, double number) {
+  if (std::isnan(number)) {
+    out += "NAN";
+  } else if (std::isinf(number)) {
+    out += number < 0 ? "-INF" : "INF";
+  } else {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, number);
+    out.append(buf, r.ptr);
+  }
+}
+
 std::string RoundTripText(double number) {
-  if (std::isnan(number)) return "NAN";
-  if (std::isinf(number)) return number < 0 ? "-INF" : "INF";
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, number);
-  return std::string(buf, r.ptr);
+  std::string out;
+  AppendRoundTripText(out, number);
+  return out;
 }
 
 std::string SignedNumberText(double number) {

@@ -37,6 +37,10 @@ std::string ScientificText(double number, std::string_view pattern);
 // "1e+100", "-0"); "INF", "-INF", "NAN" for non-finite values.
 std::string RoundTripText(double number);
 
+// Appends RoundTripText(number) to `out` without a temporary; copies and
+// exports of a million cells use it.
+void AppendRoundTripText(std::string& out, double number);
+
 // Appends ScientificText(number, "0.00E+00") to `out` without a temporary;
 // the display files format a million cells with it.
 void AppendScientificText(std::string& out, double number);
