@@ -8,8 +8,8 @@ namespace velna::ui {
 
 namespace {
 
-std::optional<QString> AskSavePath(UserDialogs& dialogs, QWidget* parent,
-                                   FileDialogSettings settings, bool askBeforeCreating) {
+std::optional<QString> AskSavePathUntilPassed(UserDialogs& dialogs, QWidget* parent,
+                                              FileDialogSettings settings, bool askBeforeCreating) {
   for (;;) {
     std::optional<QString> chosen = dialogs.AskFileName(parent, FileDialogKind::Save, settings);
     if (!chosen || chosen->isEmpty()) return std::nullopt;
@@ -54,7 +54,7 @@ std::optional<QString> AskExistingPath(UserDialogs& dialogs, QWidget* parent,
 }  // namespace
 
 std::optional<QString> ShowSave(UserDialogs& dialogs, QWidget* parent, const QString& fileName) {
-  return AskSavePath(dialogs, parent, {kSaveTitle, kSaveFilter, fileName}, true);
+  return AskSavePathUntilPassed(dialogs, parent, {kSaveTitle, kSaveFilter, fileName}, true);
 }
 
 std::optional<QString> ShowOpen(UserDialogs& dialogs, QWidget* parent, const QString& fileName) {
@@ -66,7 +66,12 @@ std::optional<QString> ShowImport(UserDialogs& dialogs, QWidget* parent, const Q
 }
 
 std::optional<QString> ShowExport(UserDialogs& dialogs, QWidget* parent, const QString& fileName) {
-  return AskSavePath(dialogs, parent, {kExportTitle, kExportFilter, fileName}, false);
+  return AskSavePathUntilPassed(dialogs, parent, {kExportTitle, kExportFilter, fileName}, false);
+}
+
+std::optional<QString> AskSavePath(UserDialogs& dialogs, QWidget* parent,
+                                   const FileDialogSettings& settings) {
+  return AskSavePathUntilPassed(dialogs, parent, settings, false);
 }
 
 }  // namespace velna::ui

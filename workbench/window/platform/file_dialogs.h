@@ -38,4 +38,9 @@ inline constexpr const char* kExportTitle = "Export Matrix";
 std::optional<QString> ShowImport(UserDialogs& dialogs, QWidget* parent, const QString& fileName);
 std::optional<QString> ShowExport(UserDialogs& dialogs, QWidget* parent, const QString& fileName);
 
+// The save dialog and its checks for any other file the program writes, with
+// the given title, filter and first name, as Export asks.
+std::optional<QString> AskSavePath(UserDialogs& dialogs, QWidget* parent,
+                                   const FileDialogSettings& settings);
+
 }  // namespace velna::ui

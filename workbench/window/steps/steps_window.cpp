@@ -2,7 +2,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
@@ -24,6 +23,7 @@
 
 #include "workbench/engine/text_files.h"
 #include "workbench/window/platform/design_fonts.h"
+#include "workbench/window/platform/file_dialogs.h"
 #include "workbench/window/platform/user_dialogs.h"
 
 namespace velna::ui {
@@ -331,34 +331,18 @@ void StepsWindow::Copy() {
 
 void StepsWindow::SaveHtml() {
   if (!stepsShown_ || !floating_) return;
-  FileDialogSettings settings{kStepsSaveTitle, kStepsSaveFilter,
-                              fileName_.isEmpty() ? QString("steps.html") : fileName_};
-  for (;;) {
-    const std::optional<QString> chosen =
-        dialogs_.AskFileName(this, FileDialogKind::Save, settings);
-    if (!chosen || chosen->isEmpty()) return;
-    settings.fileName = *chosen;
-    const QFileInfo info(*chosen);
-    const QString path = QDir::toNativeSeparators(*chosen);
-    if (info.isDir()) {
-      dialogs_.MessageBox(this, path + "\nThis is a folder, not a file.",
-                          MB_OK | MB_ICONEXCLAMATION, kStepsSaveTitle);
-      continue;
-    }
-    if (info.exists() &&
-        dialogs_.MessageBox(this, path + " already exists.\nDo you want to replace it?",
-                            MB_YESNO | MB_ICONEXCLAMATION, kStepsSaveTitle) != IDYES)
-      continue;
-    fileName_ = *chosen;
-    const std::string page = StepsHtml(*floating_, shown_, exact_.get());
-    const Status saved = ReplaceFileAtomically(QFile::encodeName(*chosen).toStdString(), page);
-    if (!saved.ok) {
-      dialogs_.MessageBox(this, Latin1(saved.message), MB_OK | MB_ICONEXCLAMATION, kStepsSaveTitle);
-      return;
-    }
-    status->setText("Saved " + path);
+  const std::optional<QString> chosen = AskSavePath(
+      dialogs_, this,
+      {kStepsSaveTitle, kStepsSaveFilter, fileName_.isEmpty() ? QString("steps.html") : fileName_});
+  if (!chosen) return;
+  fileName_ = *chosen;
+  const std::string page = StepsHtml(*floating_, shown_, exact_.get());
+  const Status saved = ReplaceFileAtomically(QFile::encodeName(*chosen).toStdString(), page);
+  if (!saved.ok) {
+    dialogs_.MessageBox(this, Latin1(saved.message), MB_OK | MB_ICONEXCLAMATION, kStepsSaveTitle);
     return;
   }
+  status->setText("Saved " + QDir::toNativeSeparators(*chosen));
 }
 
 }  // namespace velna::ui

@@ -212,6 +212,19 @@ class StepsWindowTest : public QObject {
     QCOMPARE(dialogs.messages.back().text.endsWith("Do you want to replace it?"), true);
     QVERIFY(page.open(QIODevice::ReadOnly));
     QCOMPARE(page.readAll(), bytes);
+    page.close();
+
+    // A folder that is not there is said, and the dialog comes back.
+    const QString missing = folder.filePath("none/steps.html");
+    dialogs.fileNames = {missing, ""};
+    const std::size_t asked = dialogs.fileRequests.size();
+    QTest::mouseClick(s.cmdSave, Qt::LeftButton);
+    QCOMPARE(dialogs.fileRequests.size(), asked + 2);
+    QCOMPARE(dialogs.fileRequests.back().settings.fileName, missing);
+    QVERIFY(dialogs.messages.back().text.endsWith(
+        "Path does not exist.\nCheck the path and try again."));
+    QCOMPARE(dialogs.messages.back().title, QString("Save Steps"));
+    QVERIFY(!QFile::exists(missing));
   }
 
   void longWorkShowsProgressAndCancels() {
