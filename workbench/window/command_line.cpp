@@ -57,7 +57,8 @@ QString HelpText() {
       "  -h, --help print this text and exit\n"
       "\n"
       "The display files MatrixA.txt and MatrixB.txt are written to the current\n"
-      "folder.\n");
+      "folder, or to $XDG_STATE_HOME/Tarnwick Partners/Velna Elimination\n"
+      "(~/.local/state/... when unset) when the current folder can't be written.\n");
 }
 
 QString VersionText() {

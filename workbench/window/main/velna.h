@@ -23,6 +23,7 @@
 //   velna_entry.cpp       cell entry and navigation: Ok, option buttons, spinners
 //   velna_dimensions.cpp  the dimension fields and re-dimensioning
 //   velna_commands.cpp    Solve, Save and Open
+//   velna_blocks.cpp      Paste Block, Copy A, B and X, Import and Export
 #pragma once
 
 #include <QtCore/QPointer>
