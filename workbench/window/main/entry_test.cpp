@@ -484,6 +484,36 @@ class EntryTest : public QObject {
     QCOMPARE(w->txtCurrentRow->text(), QString(" 2"));  // Ok went on as usual
   }
 
+  // The folder is chosen once, not at every Ok, and again after a failed write.
+  void displayFolderIsChosenAgainOnlyAfterAFailure() {
+    QTemporaryDir home;
+    FixedFolders folders;
+    folders.stateFolder = home.path() + "/state";
+    Workbench w(&folders);
+    Enter(*w, "4");
+    Enter(*w, "5");
+    QCOMPARE(folders.checks, 1);
+    QVERIFY(QFile::exists("MatrixA.txt"));
+
+    // Unwritable now, but only a failed write makes the window look again.
+    folders.workingFolderWritable = false;
+    QVERIFY(QFile::remove("MatrixB.txt") && QDir().mkdir("MatrixB.txt"));
+    Enter(*w, "6");
+    QCOMPARE(folders.checks, 1);
+    QCOMPARE(int(w.dialogs.messages.size()), 1);
+    QVERIFY2(w.dialogs.messages[0].text.contains("MatrixB.txt"),
+             qPrintable(w.dialogs.messages[0].text));
+
+    QTest::keyClick(w->txtValue, Qt::Key_Return);  // Ok again: the state folder, said once
+    QCOMPARE(folders.checks, 2);
+    QCOMPARE(int(w.dialogs.messages.size()), 2);
+    QVERIFY(w.dialogs.messages[1].text.contains(folders.stateFolder));
+    QCOMPARE(w->txtBMatrix->text(), FileText(folders.stateFolder + "/MatrixB.txt"));
+    Enter(*w, "7");
+    QCOMPARE(folders.checks, 2);
+    QCOMPARE(int(w.dialogs.messages.size()), 2);
+  }
+
   void displayFileFailureIsShownAndTheValueStays() {
     Workbench w;
     QVERIFY(QDir().mkdir("MatrixA.txt"));  // a folder where the file should go

@@ -32,10 +32,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "workbench/engine/workspace.h"
 #include "workbench/window/main/splash.h"
 #include "workbench/window/main/velna_controls.h"
+#include "workbench/window/platform/display_folder.h"
 
 class QCloseEvent;
 
@@ -163,6 +165,9 @@ class Velna : public QMainWindow, public VelnaControls {
   QString dataFileName_;  // the last path chosen for Import or Export
   bool closed_ = false;
   bool folderNoticeShown_ = false;  // the display files' other folder is named once
+  // Where the display files go: chosen at the first render and again only
+  // after a write there failed, not at every Ok.
+  std::optional<DisplayFolder> displayFolder_;
 };
 
 }  // namespace velna::ui

@@ -92,7 +92,8 @@ void Velna::ResetXBox() {
 }
 
 bool Velna::OutputToTempFile() {
-  const DisplayFolder where = ChooseDisplayFolder(*folders_);
+  if (!displayFolder_) displayFolder_ = ChooseDisplayFolder(*folders_);
+  const DisplayFolder where = *displayFolder_;
   if (where.fallback && !folderNoticeShown_) {
     folderNoticeShown_ = true;
     dialogs_->MessageBox(this, DisplayFolderNotice(folders_->WorkingFolder(), where.path),
@@ -101,6 +102,7 @@ bool Velna::OutputToTempFile() {
   Result<DisplayTexts> r = velna::OutputToTempFile(ws_, Number(txtNumOfRow),
                                                    QFile::encodeName(where.path).toStdString());
   if (!r.ok()) {
+    displayFolder_.reset();  // the folder may have changed; look again next time
     ShowError(Text(r.status.message), "Error");
     return false;
   }

@@ -50,12 +50,14 @@ class FixedFolders final : public Folders {
  public:
   QString WorkingFolder() override { return QDir::currentPath(); }
   bool CanWrite(const QString& folder) override {
+    ++checks;
     return workingFolderWritable || folder != WorkingFolder();
   }
   QString StateFolder() override { return stateFolder; }
 
   bool workingFolderWritable = true;
   QString stateFolder;
+  int checks = 0;  // calls of CanWrite
 };
 
 // A started main window, shown and active, in a fresh current folder.
