@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -26,7 +27,12 @@ constexpr std::size_t kCarryLimit = 1 << 16;
 // descheduled on a busy machine holds all the others there.
 constexpr double kChunksPerFile = 25.0;
 
-// One per member, on its own cache lines: members append to theirs all the time.
+// Pieces per member in each chunk, handed out by ticket: a member that the
+// machine slows down (another program on its core) takes fewer of them
+// instead of holding everyone at the next barrier.
+constexpr std::size_t kPiecesPerMember = 4;
+
+// On cache lines of their own: members append to theirs all the time.
 struct alignas(64) Piece {
   std::size_t begin = 0, end = 0;
   std::vector<double> values;  // empty for the first piece, which writes directly
@@ -122,7 +128,9 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
   ThreadTeam team(static_cast<int>(std::min<std::size_t>(
       static_cast<std::size_t>(ResolveThreadCount(options.threads)), size / splitBytes + 1)));
   const std::size_t members = static_cast<std::size_t>(team.size());
-  std::vector<Piece> pieces(members);
+  const std::size_t pieceCount = members == 1 ? 1 : members * kPiecesPerMember;
+  std::vector<Piece> pieces(pieceCount);
+  std::atomic<std::size_t> parseTicket{0}, copyTicket{0};
   std::vector<long> got(members);
   // No chunk is longer than the file needs: a small file gets a small buffer.
   const std::size_t maxChunk = std::max(
@@ -137,6 +145,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
 
   team.Run([&](int member) {
     const std::size_t m = static_cast<std::size_t>(member);
+    std::vector<std::size_t> starts(pieceCount);
     for (;;) {
       // Everyone reads a slice of the chunk, so the copy from the page cache is parallel too.
       const std::size_t slices = chunk < splitBytes ? 1 : members;
@@ -162,8 +171,8 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
           while (cut > 0 && !IsNumberSpace(buffer[cut - 1])) --cut;
           if (cut == 0 || length - cut > kCarryLimit) state = State::kSequential;
         }
-        used = cut < splitBytes ? 1 : members;
-        for (std::size_t p = 0; p < members; ++p) {
+        used = cut < splitBytes ? 1 : pieceCount;
+        for (std::size_t p = 0; p < pieceCount; ++p) {
           pieces[p].begin = p == 0 ? 0 : pieces[p - 1].end;
           pieces[p].end =
               p + 1 >= used
@@ -172,21 +181,25 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
         }
         fileOffset += total;
         if (ended && state == State::kGoing) chunk = 0;  // marks the last chunk
+        parseTicket.store(0);
+        copyTicket.store(1);  // the first piece is parsed in place
       }
       team.Sync();
       if (state != State::kGoing) return;
-      ParsePiece(buffer, pieces[m], m == 0 ? out + done : nullptr, count - done);
+      for (std::size_t p; (p = parseTicket.fetch_add(1)) < pieceCount;)
+        ParsePiece(buffer, pieces[p], p == 0 ? out + done : nullptr, count - done);
       team.Sync();
-      // Each member copies its numbers to their place; beyond `count` nothing is kept.
-      std::size_t at = done;
-      for (std::size_t p = 0; p < m; ++p) at += pieces[p].count;
-      if (m > 0 && at < count) {
-        const std::size_t take = std::min(count - at, pieces[m].count);
-        std::copy_n(pieces[m].values.begin(), take, out + at);
+      // The pieces' numbers to their places; beyond `count` nothing is kept.
+      for (std::size_t p = 0, at = done; p < pieceCount; at += pieces[p++].count) starts[p] = at;
+      for (std::size_t p; (p = copyTicket.fetch_add(1)) < pieceCount;) {
+        if (starts[p] < count) {
+          const std::size_t take = std::min(count - starts[p], pieces[p].count);
+          std::copy_n(pieces[p].values.begin(), take, out + starts[p]);
+        }
       }
       team.Sync();
       if (m == 0) {
-        for (std::size_t p = 0; p < members && state == State::kGoing; ++p) {
+        for (std::size_t p = 0; p < pieceCount && state == State::kGoing; ++p) {
           done += pieces[p].count;
           if (done >= count)
             state = State::kDone;
