@@ -83,6 +83,7 @@ void ThreadTeam::Sync() {
 #if defined(__x86_64__) || defined(__i386__)
     if (!passed) __builtin_ia32_pause();
 #endif
+    if (!passed && spin % 500 == 499) std::this_thread::yield();
   }
   while (!passed) {
     generation_.wait(gen);

@@ -40,6 +40,8 @@ class ThreadTeam {
 
   // Barrier over all members. Spins briefly (steps are microseconds apart)
   // and then sleeps, so an oversubscribed machine is not burnt by spinning.
+  // While spinning it yields the core now and then: on a busy machine the
+  // member everyone waits for may be queued behind this one.
   void Sync();
 
  private:
