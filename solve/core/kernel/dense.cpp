@@ -1,6 +1,9 @@
 #include "solve/core/kernel/dense_matrix.h"
 #include "solve/core/kernel/dense_vector.h"
 
+#include <sys/mman.h>
+
+#include <new>
 #include <utility>
 
 namespace solve {
@@ -11,10 +14,33 @@ std::size_t Count(std::int32_t a, std::int32_t b) {
   return static_cast<std::size_t>(a) * static_cast<std::size_t>(b);
 }
 
+// Large matrices live on 2 MB pages where the system offers them: a 10000 x
+// 10000 matrix is 800 MB, and faulting it in 4 KB at a time costs a second.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugeFrom = 4 * kHugePage;
+
+double* AllocateMatrix(std::size_t count) {
+  if (count > SIZE_MAX / sizeof(double)) throw std::bad_alloc();
+  const std::size_t bytes = count * sizeof(double);
+  if (bytes < kHugeFrom) return new double[count];
+  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* block = ::operator new (rounded, std::align_val_t{kHugePage});
+  ::madvise(block, rounded, MADV_HUGEPAGE);  // a hint: without it, small pages
+  return static_cast<double*>(block);
+}
+
+void FreeMatrix(double* data, std::size_t count) {
+  if (count * sizeof(double) < kHugeFrom) {
+    delete[] data;
+  } else {
+    ::operator delete (data, std::align_val_t{kHugePage});
+  }
+}
+
 }  // namespace
 
 DenseMatrix::DenseMatrix(std::int32_t rows, std::int32_t cols)
-    : data(new double[Count(rows, cols)]), rows(rows), cols(cols) {
+    : data(AllocateMatrix(Count(rows, cols))), rows(rows), cols(cols) {
   for (std::int32_t i = 0; i < rows; ++i) {
     for (std::int32_t j = 0; j < cols; ++j) {
       Set(i, j, i == j ? 1.0 : 0.0);
@@ -23,7 +49,7 @@ DenseMatrix::DenseMatrix(std::int32_t rows, std::int32_t cols)
 }
 
 DenseMatrix::DenseMatrix(const DenseMatrix& other)
-    : data(new double[Count(other.rows, other.cols)]), rows(other.rows), cols(other.cols) {
+    : data(AllocateMatrix(Count(other.rows, other.cols))), rows(other.rows), cols(other.cols) {
   const std::size_t count = Count(rows, cols);
   for (std::size_t k = 0; k < count; ++k) data[k] = other.data[k];
 }
@@ -34,7 +60,7 @@ DenseMatrix::DenseMatrix(DenseMatrix&& other) noexcept
       cols(std::exchange(other.cols, 0)) {}
 
 DenseMatrix::~DenseMatrix() {
-  delete[] data;
+  FreeMatrix(data, Count(rows, cols));
 }
 
 DenseVector::DenseVector(std::int32_t length) : data(new double[Count(length, 1)]), length(length) {

@@ -104,6 +104,25 @@ TEST(DenseTest, MovedFromObjectsAreValidAndEmpty) {
   EXPECT_EQ(w.Length(), 2);
 }
 
+// Blocks from 8 MB on come from a page-aligned allocation of their own; it
+// must hold, copy, move and free like the small ones (ASan checks the frees).
+TEST(DenseMatrixTest, LargeBlocksBehaveAsSmallOnes) {
+  const std::pair<int, int> shapes[] = {{1023, 1024}, {1024, 1024}, {1500, 1100}};
+  for (auto [rows, cols] : shapes) {
+    SCOPED_TRACE(testing::Message() << rows << " x " << cols);
+    auto source = std::make_unique<DenseMatrix>(rows, cols);
+    EXPECT_EQ(source->Get(rows - 1, rows - 1 < cols ? rows - 1 : 0), rows - 1 < cols ? 1.0 : 0.0);
+    EXPECT_EQ(source->Get(rows - 1, cols - 1), rows == cols ? 1.0 : 0.0);
+    source->Set(rows - 1, cols - 1, 7.0);
+    DenseMatrix copy(*source);
+    source.reset();
+    EXPECT_EQ(copy.Get(rows - 1, cols - 1), 7.0);
+    EXPECT_EQ(copy.Get(0, 0), 1.0);
+    DenseMatrix moved(std::move(copy));
+    EXPECT_EQ(moved.Get(rows - 1, cols - 1), 7.0);
+  }
+}
+
 TEST(DenseTest, ImpossibleSizeThrowsBadAlloc) {
   EXPECT_THROW(DenseMatrix(INT_MAX, INT_MAX), std::bad_alloc);
   EXPECT_THROW(DenseVector(-1), std::bad_alloc);
