@@ -14,6 +14,18 @@ void ForwardEliminate(DenseMatrix& a, DenseVector& b, int threads) {
   ForwardEliminateFast(a.Data(), b.Data(), a.Rows(), options);
 }
 
+void BackSubstitute(const DenseMatrix& ae, const DenseVector& be, DenseVector& x) {
+  const std::int32_t n = be.Length();
+  for (std::int32_t r = n - 1; r >= 0; --r) {
+    double sum = 0.0;
+    for (std::int32_t c = r + 1; c < n; ++c) sum = x.Get(c) * ae.Get(r, c) + sum;
+    // The reciprocal, then a multiply: a division here can differ in the
+    // last bit.
+    const double q = 1.0 / ae.Get(r, r);
+    x.Set(r, (be.Get(r) - sum) * q);
+  }
+}
+
 DenseVector SolveSystem(const DenseMatrix& a, const DenseVector& b) {
   return *SolveSystem(a, b, SolveOptions{});
 }
@@ -39,16 +51,7 @@ std::optional<FactoredSolution> SolveSystemKeepingFactors(const DenseMatrix& a,
   fast.exchanges = s.exchanges.data();
   if (!ForwardEliminateFast(s.lu.Data(), be.Data(), n, fast)) return std::nullopt;
   if (options.eliminated) options.eliminated();
-  DenseVector& x = s.x;
-  const DenseMatrix& ae = s.lu;
-  for (std::int32_t r = n - 1; r >= 0; --r) {
-    double sum = 0.0;
-    for (std::int32_t c = r + 1; c < n; ++c) sum = x.Get(c) * ae.Get(r, c) + sum;
-    // The reciprocal, then a multiply: a division here can differ in the
-    // last bit.
-    const double q = 1.0 / ae.Get(r, r);
-    x.Set(r, (be.Get(r) - sum) * q);
-  }
+  BackSubstitute(s.lu, be, s.x);
   return std::optional<FactoredSolution>(std::move(s));
 }
 

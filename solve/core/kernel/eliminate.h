@@ -38,6 +38,11 @@ struct SolveOptions {
 // Eliminates a (n x n) and b (length n) in place; n <= 1 changes nothing.
 void ForwardEliminate(DenseMatrix& a, DenseVector& b, int threads = 0);
 
+// x of an eliminated system: from the last row up, the sum of the known
+// unknowns times their entries in column order, then times the reciprocal of
+// the diagonal element. Reads only the upper triangle of ae; x is b's length.
+void BackSubstitute(const DenseMatrix& ae, const DenseVector& be, DenseVector& x);
+
 // Eliminates copies of a and b, then substitutes back from the last row,
 // multiplying by the reciprocal of each diagonal element. Returns x of b's
 // length.
