@@ -14,6 +14,7 @@ namespace {
 using block::kChunkWidth;
 using block::kGroupRows;
 using block::kGroupWidth;
+using block::kOwnRows;
 using block::kSteps;
 using block::Outside;
 using block::Shared;
@@ -69,33 +70,98 @@ void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& 
   }
 }
 
-// Every row below the block gets the block's steps on its outside columns,
-// a column group of a few rows at a time.
 // Columns per segment of the trailing update: one register block of the kernel.
 constexpr std::size_t kSegmentWidth = 32;
 
-void UpdateTrailing(Shared& sh, std::size_t i1, const Outside& out,
-                    std::atomic<std::size_t>& ticket) {
-  const std::size_t n = sh.n;
-  const std::size_t groups = (n - i1 + kGroupRows - 1) / kGroupRows;
+// Rows [r0, r1) below the block take the block's steps on their outside
+// columns [c, c + w).
+void UpdateItem(Shared& sh, std::size_t c, std::size_t w, std::size_t r0, std::size_t r1) {
   kernel::QuotientBounds boundsAt{};
-  for (;;) {
-    const std::size_t item = ticket.fetch_add(1);
-    if (item / groups >= out.Items(kGroupWidth)) return;
-    const auto [c, w] = out.Item(item / groups, kGroupWidth);
-    const std::size_t r0 = i1 + item % groups * kGroupRows;
-    // A segment at a time through all the rows: its quotients (kSteps x 32,
-    // 16 KB) then stay in the L1 cache from one row to the next. The last
-    // segment takes the rest of the group, so no segment is cut short.
-    for (std::size_t k = 0; k < w; k += kSegmentWidth) {
-      const std::size_t width = w - k < 2 * kSegmentWidth ? w - k : kSegmentWidth;
-      const kernel::QuotientBounds* bounds = BoundsAt(sh, c + k, &boundsAt);
-      for (std::size_t r = r0; r < std::min(n, r0 + kGroupRows); ++r)
-        kernel::ApplySteps(sh.path, sh.Row(r) + c + k, width, sh.quotients.data() + c + k, n,
-                           sh.pending.data() + r * kSteps, sh.pendingCount[r], bounds);
-      if (width > kSegmentWidth) break;
+  // A segment at a time through all the rows: its quotients (kSteps x 32,
+  // 16 KB) then stay in the L1 cache from one row to the next. The last
+  // segment takes the rest of the group, so no segment is cut short.
+  for (std::size_t k = 0; k < w; k += kSegmentWidth) {
+    const std::size_t width = w - k < 2 * kSegmentWidth ? w - k : kSegmentWidth;
+    const kernel::QuotientBounds* bounds = BoundsAt(sh, c + k, &boundsAt);
+    for (std::size_t r = r0; r < r1; ++r)
+      kernel::ApplySteps(sh.path, sh.Row(r) + c + k, width, sh.quotients.data() + c + k, sh.n,
+                         sh.pending.data() + r * kSteps, sh.pendingCount[r], bounds);
+    if (width > kSegmentWidth) break;
+  }
+}
+
+// One member's count of items taken in a phase, on a cache line of its own.
+struct alignas(64) Cursor {
+  std::atomic<std::size_t> next{0};
+};
+
+// The groups of kOwnRows rows that hold rows [i1, n), as dealt to the members:
+// group g (rows g * kOwnRows ..) belongs to member g % members.
+struct Deal {
+  std::size_t i1, n, members;
+  std::size_t First(std::size_t m) const {
+    const std::size_t g0 = i1 / kOwnRows;
+    return g0 + (m + members - g0 % members) % members;
+  }
+  // How many groups member m owns.
+  std::size_t Count(std::size_t m) const {
+    const std::size_t groups = (n + kOwnRows - 1) / kOwnRows, first = First(m);
+    return first < groups ? (groups - first + members - 1) / members : 0;
+  }
+  // The rows of member m's j-th group.
+  std::pair<std::size_t, std::size_t> Rows(std::size_t m, std::size_t j) const {
+    const std::size_t g = First(m) + j * members;
+    return {std::max(i1, g * kOwnRows), std::min(n, (g + 1) * kOwnRows)};
+  }
+};
+
+// Takes items 0 .. items(owner) - 1 of each owner's counter in turn, starting
+// with the member's own when `own` is set, then the others' when `others` is:
+// a member works on its own rows first and then helps whoever is behind.
+template <class Items, class Take>
+void Drain(Cursor* cursors, std::size_t members, std::size_t member, bool own, bool others,
+           const Items& items, const Take& take) {
+  for (std::size_t k = own ? 0 : 1; k < (others ? members : 1); ++k) {
+    const std::size_t owner = (member + k) % members;
+    const std::size_t total = items(owner);
+    Cursor& cursor = cursors[owner];
+    // Looking first keeps a finished owner's counter line from bouncing.
+    if (k != 0 && cursor.next.load(std::memory_order_relaxed) >= total) continue;
+    for (;;) {
+      const std::size_t item = cursor.next.fetch_add(1, std::memory_order_relaxed);
+      if (item >= total) break;
+      take(owner, item);
     }
   }
+}
+
+// The panel below the block: each group of rows is one item.
+void PanelPhase(Shared& sh, std::size_t i0, std::size_t i1, const block::BlockFactors& f,
+                const Deal& deal, Cursor* cursors, std::size_t member, bool own, bool others) {
+  Drain(
+      cursors, deal.members, member, own, others, [&](std::size_t m) { return deal.Count(m); },
+      [&](std::size_t m, std::size_t j) {
+        const auto [first, last] = deal.Rows(m, j);
+        block::PanelBelowBlock(sh, i0, i1, f, first, last);
+      });
+}
+
+// The trailing update: items of kGroupRows rows and kGroupWidth columns, an
+// owner's items column group by column group, so that one group's quotients
+// stay in the L2 cache through all of its rows.
+void TrailingPhase(Shared& sh, const Outside& out, const Deal& deal, Cursor* cursors,
+                   std::size_t member) {
+  constexpr std::size_t kHalves = kOwnRows / kGroupRows;
+  Drain(
+      cursors, deal.members, member, true, true,
+      [&](std::size_t m) { return deal.Count(m) * kHalves * out.Items(kGroupWidth); },
+      [&](std::size_t m, std::size_t item) {
+        const std::size_t perColumn = deal.Count(m) * kHalves;
+        const auto [c, w] = out.Item(item / perColumn, kGroupWidth);
+        const auto [first, last] = deal.Rows(m, item % perColumn / kHalves);
+        const std::size_t r0 = first + item % kHalves * kGroupRows;
+        if (r0 < last) UpdateItem(sh, c, w, r0, std::min(last, r0 + kGroupRows));
+      });
 }
 
 }  // namespace
@@ -117,8 +183,11 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
             std::vector<double>(kSteps * n),
             std::vector<PendingStep>(n * kSteps),
             std::vector<int>(n, 0),
-            std::vector<std::atomic<std::size_t>>(3 * (n / kSteps + 1))};
+            std::vector<std::atomic<std::size_t>>(n / kSteps + 1)};
   sh.exchanges = options.exchanges;
+  const std::size_t members = static_cast<std::size_t>(threads);
+  // Per block, one counter per member for the panel and one for the trailing update.
+  std::vector<Cursor> cursors(2 * members * (n / kSteps + 1));
   ThreadTeam team(threads);
   std::vector<std::vector<std::size_t>> perms(static_cast<std::size_t>(threads),
                                               std::vector<std::size_t>(n));
@@ -130,18 +199,25 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
     for (std::size_t i0 = 0, block = 0; i0 + 1 < n; i0 += kSteps, ++block) {
       const std::size_t i1 = std::min(i0 + kSteps, n - 1);
       const Outside out{sh.whole ? i0 : 0, i1, n};
+      const Deal deal{i1, n, members};
+      Cursor* panelCursors = cursors.data() + 2 * members * block;
+      Cursor* trailingCursors = panelCursors + members;
+      const std::size_t self = static_cast<std::size_t>(member);
       // Without a zero pivot inside the block, every member factors the
       // block's rows in its own scratch (the same bits everywhere, so no one
       // waits for one member to do it); then, in one phase, the rows below
       // take their panel steps and the pivot rows their outer columns:
-      // disjoint rows that need only the factors. Only a possible exchange
-      // needs the lock-step panel, after which the rows may have moved.
+      // disjoint rows that need only the factors. A member takes its own rows'
+      // panel first, then pivot-row chunks, then helps with others' rows.
+      // Only a possible exchange needs the lock-step panel, after which the
+      // rows may have moved.
       if (block::FactorBlockRows(sh, i0, i1, &factors)) {
-        block::PanelBelowBlock(sh, i0, i1, factors, sh.tickets[3 * block]);
+        PanelPhase(sh, i0, i1, factors, deal, panelCursors, self, true, false);
         FinishPivotRows(
             sh, i0, i1, out,
             PivotSteps{factors.pending.data(), factors.counts.data(), factors.diagonal.data()},
-            sh.tickets[3 * block + 1]);
+            sh.tickets[block]);
+        PanelPhase(sh, i0, i1, factors, deal, panelCursors, self, false, true);
         team.Sync();
         // Every member has read the block's rows by now; the rows below and
         // the quotients are all the trailing update reads.
@@ -155,10 +231,10 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
         FinishPivotRows(sh, i0, i1, out,
                         PivotSteps{sh.pending.data() + i0 * kSteps, sh.pendingCount.data() + i0,
                                    diagonal.data()},
-                        sh.tickets[3 * block + 1]);
+                        sh.tickets[block]);
         team.Sync();
       }
-      UpdateTrailing(sh, i1, out, sh.tickets[3 * block + 2]);
+      TrailingPhase(sh, out, deal, trailingCursors, self);
       if (member == 0 && options.progress) {
         const double left = static_cast<double>(n - 1 - i1) / static_cast<double>(n - 1);
         if (!options.progress(1.0 - left * left * left)) sh.stop.store(true);

@@ -118,46 +118,42 @@ void StoreBlockRows(Shared& sh, std::size_t i0, std::size_t i1, const BlockFacto
 }
 
 void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f,
-                     std::atomic<std::size_t>& ticket) {
-  constexpr std::size_t kRows = 8;
+                     std::size_t first, std::size_t last) {
+  constexpr std::size_t kRows = kOwnRows;
   const std::size_t B = i1 - i0;
-  for (;;) {
-    const std::size_t first = i1 + ticket.fetch_add(1) * kRows;
-    if (first >= sh.n) return;
-    const std::size_t rows = std::min(sh.n, first + kRows) - first;
-    // The rows were last written by whichever members updated them: ask for
-    // all their panels at once.
-    for (std::size_t j = 0; j < rows; ++j)
-      for (std::size_t k = 0; k < B; k += 8) __builtin_prefetch(sh.Row(first + j) + i0 + k, 1);
-    // b(r) and the counts live in registers: b's neighbours belong to other
-    // members, and writing it at every step would bounce its cache line.
-    double br[kRows];
-    int count[kRows];
+  const std::size_t rows = last - first;
+  // Ask for all the rows' panels at once (a stolen group comes from another
+  // member's caches).
+  for (std::size_t j = 0; j < rows; ++j)
+    for (std::size_t k = 0; k < B; k += 8) __builtin_prefetch(sh.Row(first + j) + i0 + k, 1);
+  // b(r) and the counts live in registers: b's neighbours belong to other
+  // members, and writing it at every step would bounce its cache line.
+  double br[kRows];
+  int count[kRows];
+  for (std::size_t j = 0; j < rows; ++j) {
+    br[j] = sh.b[first + j];
+    count[j] = 0;
+  }
+  // Step by step across the rows: one row's steps are a chain (its next
+  // divisor is the entry the step before wrote), so taking the rows in
+  // turn lets their chains overlap.
+  for (std::size_t s = 0; s < B; ++s) {
+    const std::size_t lo = sh.whole ? 0 : s + 1;
     for (std::size_t j = 0; j < rows; ++j) {
-      br[j] = sh.b[first + j];
-      count[j] = 0;
+      const std::size_t r = first + j;
+      double* row = sh.Row(r) + i0;
+      const double e = row[s];
+      if (ZeroOrNan(e)) continue;
+      const PendingStep step{PrepareDivisor(e), static_cast<int>(s)};
+      sh.pending[r * kSteps + static_cast<std::size_t>(count[j]++)] = step;
+      br[j] = br[j] / e - f.panelQb[s];
+      const PendingStep now{step.divisor, 0};
+      kernel::ApplySteps(sh.path, row + lo, B - lo, f.panelQ.data() + s * B + lo, 0, &now, 1);
     }
-    // Step by step across the rows: one row's steps are a chain (its next
-    // divisor is the entry the step before wrote), so taking the rows in
-    // turn lets their chains overlap.
-    for (std::size_t s = 0; s < B; ++s) {
-      const std::size_t lo = sh.whole ? 0 : s + 1;
-      for (std::size_t j = 0; j < rows; ++j) {
-        const std::size_t r = first + j;
-        double* row = sh.Row(r) + i0;
-        const double e = row[s];
-        if (ZeroOrNan(e)) continue;
-        const PendingStep step{PrepareDivisor(e), static_cast<int>(s)};
-        sh.pending[r * kSteps + static_cast<std::size_t>(count[j]++)] = step;
-        br[j] = br[j] / e - f.panelQb[s];
-        const PendingStep now{step.divisor, 0};
-        kernel::ApplySteps(sh.path, row + lo, B - lo, f.panelQ.data() + s * B + lo, 0, &now, 1);
-      }
-    }
-    for (std::size_t j = 0; j < rows; ++j) {
-      sh.b[first + j] = br[j];
-      sh.pendingCount[first + j] = count[j];
-    }
+  }
+  for (std::size_t j = 0; j < rows; ++j) {
+    sh.b[first + j] = br[j];
+    sh.pendingCount[first + j] = count[j];
   }
 }
 

@@ -24,6 +24,10 @@ inline constexpr int kSteps = 64;
 inline constexpr std::size_t kGroupWidth = 256;  // columns per trailing work item
 inline constexpr int kGroupRows = 4;             // rows per trailing work item
 inline constexpr std::size_t kChunkWidth = 64;   // columns per pivot-row work item
+// Rows below the pivot rows belong to members in groups of kOwnRows, dealt in
+// turn (group g of the matrix to member g % members) and the same in every
+// block, so a member's rows, their pending steps included, stay in its caches.
+inline constexpr std::size_t kOwnRows = 8;
 
 inline bool ZeroOrNan(double v) {
   return v == 0.0 || v != v;
@@ -38,7 +42,7 @@ struct Shared {
   std::vector<double> quotients;     // kSteps rows of n: (pivot row) / d of the block
   std::vector<PendingStep> pending;  // kSteps per row: steps applied to the panel only
   std::vector<int> pendingCount;
-  std::vector<std::atomic<std::size_t>> tickets;  // work counters, three per block
+  std::vector<std::atomic<std::size_t>> tickets;  // work counters, one per block
   std::atomic<bool> stop{false};
   // Per quotient row, the largest |q| of each 32-column chunk (kernel::QuotientBounds).
   std::size_t chunks = (n + 31) / 32;
@@ -88,10 +92,11 @@ bool FactorBlockRows(const Shared& sh, std::size_t i0, std::size_t i1, BlockFact
 // every member has read the rows).
 void StoreBlockRows(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f);
 
-// After FactorBlockRows: every row below the block takes the block's steps on
-// its panel columns. Rows are independent, so members take them by ticket.
+// After FactorBlockRows: rows [first, last) below the block, at most
+// kOwnRows, take the block's steps on their panel columns. Rows are
+// independent, so any member may take any group.
 void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f,
-                     std::atomic<std::size_t>& ticket);
+                     std::size_t first, std::size_t last);
 
 // The general panel, with exchanges: all members, one barrier per step.
 // Returns true when rows were exchanged; member 0 then calls ApplyPermutation.
