@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <utility>
 
+#include "solve/core/kernel/accuracy.h"
 #include "solve/core/kernel/dense_matrix.h"
 #include "solve/core/kernel/dense_vector.h"
 #include "solve/core/kernel/eliminate.h"
@@ -46,7 +48,8 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   };
 
   if (!report(Stage::kReading, 0.0)) return Cancelled();
-  DenseMatrix a(n, n);
+  // Every entry is read, or the run fails: no need to fill it first.
+  DenseMatrix a(n, n, DenseMatrix::Unset{});
   DenseVector b(n);
   const ReadProgress readProgress = [&report](double f) { return report(Stage::kReading, f); };
   ReadTimes readTimes;
@@ -68,20 +71,24 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   solveOptions.progress = [&report](double f) {
     return f >= 1.0 || report(Stage::kEliminating, f);
   };
-  solveOptions.eliminated = [&] { lap(timings.eliminate); };
   if (options.clock) mark = options.clock();
-  std::optional<FactoredSolution> solved = SolveSystemKeepingFactors(a, b, solveOptions);
-  if (!solved) return Cancelled();
-  lap(timings.backSubstitute);
-  // Measured against the system as read, not the eliminated copies.
-  const DenseVector residual = Subtract(Multiply(a, solved->x, options.threads), b);
-  const float discrepancy = static_cast<float>(SquaredNorm(residual));
-  // The verdict is worked out from the residual, so its time counts there:
-  // the phases then add up to the run.
-  const Accuracy accuracy = AssessSolution(a, b, *solved, residual, options.threads);
+  // The elimination works on a copy; the verdict's norms come from the same
+  // pass over the matrix as read.
+  MatrixNorms norms;
+  std::optional<Elimination> eliminated = EliminateKeepingFactors(
+      CopyWithNorms(a, norms, options.threads), DenseVector(b), solveOptions);
+  if (!eliminated) return Cancelled();
+  lap(timings.eliminate);
+  // The condition estimate runs beside the back substitution and the
+  // residual; the verdict is worked out from the residual, so its time counts
+  // there: the phases then add up to the run.
+  const JudgedSolution judged = SubstituteAndJudge(a, b, *eliminated, norms, options.threads,
+                                                   [&] { lap(timings.backSubstitute); });
+  const DenseVector& x = judged.x;
+  const float discrepancy = static_cast<float>(SquaredNorm(judged.residual));
+  const Accuracy& accuracy = judged.accuracy;
   lap(timings.residual);
-  const DenseVector x = std::move(solved->x);
-  solved.reset();  // the factors are done with
+  eliminated.reset();  // the factors are done with
   if (!report(Stage::kEliminating, 1.0)) return Cancelled();
 
   if (!report(Stage::kWriting, 0.0)) return Cancelled();

@@ -61,6 +61,8 @@ struct RunTimings {
   double readColumn = 0.0;
   double eliminate = 0.0;  // with the copy of the system that it works on
   double backSubstitute = 0.0;
+  // With the accuracy verdict, whose condition estimate starts beside the
+  // back substitution in larger runs.
   double residual = 0.0;
   double write = 0.0;  // formatting the solution and replacing its file
 };

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "solve/core/base/thread_team.h"
+#include "solve/core/kernel/accuracy.h"
 #include "solve/core/kernel/dense_matrix.h"
 #include "solve/core/kernel/eliminate.h"
 #include "solve/core/kernel/residual.h"
+#include "solve/core/numbers/solution_writer.h"
 #include "solve/core/pipeline.h"
 #include "solve/core/testing/temp_dir.h"
 
@@ -250,6 +256,57 @@ TEST(RunPipelineTest, ReadingReportsAboutAHundredSteps) {
   EXPECT_LT(fractions.size(), 200u);
   for (std::size_t k = 1; k < fractions.size(); ++k) EXPECT_GT(fractions[k], fractions[k - 1]);
   EXPECT_EQ(fractions.back(), 1.0);
+}
+
+// Large enough for every pass to share out its work, and for the condition
+// estimate to run beside the back substitution: the solution, the
+// discrepancy and every figure of the verdict are those of the plain
+// composition (SolveSystemKeepingFactors, Multiply, AssessSolution) at any
+// thread count; also with a zero column (singular) and an exchange.
+TEST(RunPipelineTest, LargeRunsGiveThePlainCompositionsFiguresAtAnyThreadCount) {
+  constexpr int n = 600;
+  for (const bool zeroColumn : {false, true}) {
+    SCOPED_TRACE(zeroColumn ? "a zero column" : "random, one exchange");
+    std::mt19937_64 rng(zeroColumn ? 2 : 1);
+    std::uniform_real_distribution<double> value(-1e3, 1e3);
+    DenseMatrix a(n, n);
+    DenseVector b(n);
+    std::string matrix, column;
+    char text[40];
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        const double v = (i == 0 && j == 0) || (zeroColumn && j == 5) ? 0.0 : value(rng);
+        a.Set(i, j, v);
+        std::snprintf(text, sizeof text, "%.17g ", v);
+        matrix += text;
+      }
+      b.Set(i, value(rng));
+      std::snprintf(text, sizeof text, "%.17g\n", b.Get(i));
+      column += text;
+    }
+    std::optional<FactoredSolution> solved = SolveSystemKeepingFactors(a, b, SolveOptions{});
+    const DenseVector residual = Subtract(Multiply(a, solved->x), b);
+    const std::string solution = SolutionText(solved->x.Data(), n, 1);
+    const float discrepancy = static_cast<float>(SquaredNorm(residual));
+    const Accuracy expected = AssessSolution(a, b, *solved, residual, 1);
+    EXPECT_EQ(expected.verdict == Verdict::kSingular, zeroColumn);
+    for (int threads : {1, 2, 7}) {
+      SCOPED_TRACE("threads " + std::to_string(threads));
+      RunOptions options;
+      options.threads = threads;
+      FolderRun run(n, matrix.c_str(), column.c_str(), options);
+      ASSERT_TRUE(run.outcome.status.ok) << run.outcome.status.message;
+      EXPECT_EQ(run.dir.Read("solution.dat"), solution);
+      EXPECT_EQ(std::memcmp(&run.outcome.discrepancy, &discrepancy, sizeof discrepancy), 0);
+      const Accuracy& got = run.outcome.accuracy;
+      EXPECT_EQ(std::memcmp(&got.backwardError, &expected.backwardError, sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(&got.conditionEstimate, &expected.conditionEstimate, sizeof(double)),
+                0);
+      EXPECT_EQ(std::memcmp(&got.forwardError, &expected.forwardError, sizeof(double)), 0);
+      EXPECT_EQ(got.digits, expected.digits);
+      EXPECT_EQ(VerdictName(got.verdict), VerdictName(expected.verdict));
+    }
+  }
 }
 
 }  // namespace

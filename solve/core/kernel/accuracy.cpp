@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "solve/core/base/thread_team.h"
 #include "solve/core/kernel/condition_estimate.h"
+#include "solve/core/kernel/residual.h"
 
 namespace solve {
 namespace {
@@ -100,12 +104,15 @@ Accuracy Judge(bool singular, double backwardError, double conditionEstimate) {
   return acc;
 }
 
-MatrixNorms Norms(const DenseMatrix& a, int threads) {
+namespace {
+
+// Norms' one pass, in slices of kSlice columns taken by the members in turn:
+// each column sums its rows in order, and each row adds up its slices' parts
+// in slice order, so the norms do not depend on the thread count. With a
+// copy, each slice of a row is stored there as it is read.
+MatrixNorms NormsPass(const DenseMatrix& a, int threads, double* copy) {
   const std::size_t rows = static_cast<std::size_t>(a.Rows());
   const std::size_t cols = static_cast<std::size_t>(a.Cols());
-  // One pass in slices of kSlice columns, taken by the members in turn: each
-  // column sums its rows in order, and each row adds up its slices' parts in
-  // slice order, so the norms do not depend on the thread count.
   constexpr std::size_t kSlice = 256;
   const std::size_t slices = (cols + kSlice - 1) / kSlice;
   const int members =
@@ -115,6 +122,14 @@ MatrixNorms Norms(const DenseMatrix& a, int threads) {
   std::vector<double> rowParts(slices * rows), columnSums(cols, 0.0);
   ThreadTeam team(members);
   team.Run([&](int member) {
+    if (copy != nullptr && members > 1) {
+      // The copy's fresh pages are faulted in by row ranges first: every
+      // member's slices cross every page, and a page faults in only once.
+      const std::size_t first = rows * static_cast<std::size_t>(member) / members;
+      const std::size_t last = rows * static_cast<std::size_t>(member + 1) / members;
+      for (std::size_t k = first * cols; k < last * cols; k += 512) copy[k] = 0.0;
+      team.Sync();
+    }
     for (std::size_t slice = static_cast<std::size_t>(member); slice < slices;
          slice += static_cast<std::size_t>(members)) {
       const std::size_t c0 = slice * kSlice, c1 = std::min(cols, c0 + kSlice);
@@ -129,6 +144,8 @@ MatrixNorms Norms(const DenseMatrix& a, int threads) {
           sums[j] += x;
         }
         parts[i] = s;
+        if (copy != nullptr)
+          std::memcpy(copy + i * cols + c0, row + c0, (c1 - c0) * sizeof(double));
       }
     }
   });
@@ -141,6 +158,18 @@ MatrixNorms Norms(const DenseMatrix& a, int threads) {
     if (!(s <= norms.infinity)) norms.infinity = s;
   }
   return norms;
+}
+
+}  // namespace
+
+MatrixNorms Norms(const DenseMatrix& a, int threads) {
+  return NormsPass(a, threads, nullptr);
+}
+
+DenseMatrix CopyWithNorms(const DenseMatrix& a, MatrixNorms& norms, int threads) {
+  DenseMatrix copy(a.Rows(), a.Cols(), DenseMatrix::Unset{});
+  norms = NormsPass(a, threads, copy.Data());
+  return copy;
 }
 
 Accuracy AssessSolution(const DenseMatrix& a, const DenseVector& b, FactoredSolution& solved,
@@ -156,6 +185,59 @@ Accuracy AssessSolution(const DenseMatrix& a, const DenseVector& b, FactoredSolu
   const double condition =
       singular ? HUGE_VAL : norms.one * EstimateInverseOneNorm(factors, threads);
   return Judge(singular, eta, condition);
+}
+
+FactorFigures AssessFactors(double* lu, const std::int32_t* exchanges, int n, double oneNorm,
+                            int threads) {
+  const Factors factors{lu, exchanges, n};
+  FactorFigures figures;
+  figures.zeroPivot = HasZeroPivot(factors);
+  if (figures.zeroPivot) return figures;
+  InvertDivisors(lu, n, threads);
+  figures.condition = oneNorm * EstimateInverseOneNorm(factors, threads);
+  return figures;
+}
+
+Accuracy AssessSolution(const DenseVector& b, const DenseVector& x, const DenseVector& residual,
+                        const MatrixNorms& norms, const FactorFigures& factors) {
+  const bool singular = factors.zeroPivot || !AllFinite(x);
+  const double r = LargestMagnitude(residual);
+  const double scale = norms.infinity * LargestMagnitude(x) + LargestMagnitude(b);
+  const double eta = scale == 0.0 && r == 0.0 ? 0.0 : r / scale;
+  return Judge(singular, eta, singular ? HUGE_VAL : factors.condition);
+}
+
+JudgedSolution SubstituteAndJudge(const DenseMatrix& a, const DenseVector& b,
+                                  Elimination& eliminated, const MatrixNorms& norms, int threads,
+                                  const std::function<void()>& substituted) {
+  const int n = b.Length();
+  const int all = ResolveThreadCount(threads);
+  // The estimate needs only the factors; the back substitution is one thread
+  // on a chain of dependent adds. The figures do not depend on how the
+  // threads are shared.
+  const bool beside = all >= 2 && n >= kBesideFrom;
+  const int estimateThreads = beside ? all / 2 : all;
+  DenseVector x(n);
+  std::optional<DenseVector> residual;
+  FactorFigures figures;
+  const auto substitute = [&] {
+    BackSubstitute(eliminated.lu, eliminated.b, x);
+    if (substituted) substituted();
+    residual.emplace(Subtract(Multiply(a, x, all - (beside ? estimateThreads : 0)), b));
+  };
+  const auto estimate = [&] {
+    figures = AssessFactors(eliminated.lu.Data(), eliminated.exchanges.data(), n, norms.one,
+                            estimateThreads);
+  };
+  if (beside) {
+    ThreadTeam team(2);
+    team.Run([&](int member) { member == 0 ? substitute() : estimate(); });
+  } else {
+    substitute();
+    estimate();
+  }
+  const Accuracy accuracy = AssessSolution(b, x, *residual, norms, figures);
+  return {std::move(x), std::move(*residual), accuracy};
 }
 
 }  // namespace solve

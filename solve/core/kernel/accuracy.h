@@ -12,6 +12,8 @@
 // error to expect in x.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -72,5 +74,41 @@ struct MatrixNorms {
   double infinity = 0.0;  // the largest row sum
 };
 MatrixNorms Norms(const DenseMatrix& a, int threads = 0);
+
+// A copy of a for the elimination to work on, and Norms(a)'s bits from the
+// same pass over a: the run reads its matrix once for both.
+DenseMatrix CopyWithNorms(const DenseMatrix& a, MatrixNorms& norms, int threads = 0);
+
+// AssessSolution in two parts, for a run that works out the first beside the
+// back substitution. First what needs only the factors: whether a pivot is
+// zero and, when none is, ||A||_1 times the estimate of ||A^-1||_1. Uses up
+// the factors (InvertDivisors), as AssessSolution does.
+struct FactorFigures {
+  bool zeroPivot = false;
+  double condition = 0.0;  // meaningful without a zero pivot
+};
+FactorFigures AssessFactors(double* lu, const std::int32_t* exchanges, int n, double oneNorm,
+                            int threads = 0);
+
+// Then AssessSolution's figures, bit for bit, from those, a's norms, b, x and
+// the residual A x - b.
+Accuracy AssessSolution(const DenseVector& b, const DenseVector& x, const DenseVector& residual,
+                        const MatrixNorms& norms, const FactorFigures& factors);
+
+// A run's steps once its elimination is done: x by BackSubstitute, the
+// residual A x - b against a and b as given, and the verdict, whose
+// condition estimate runs beside the other two from order kBesideFrom on.
+// Everything comes out as SolveSystemKeepingFactors, Multiply and
+// AssessSolution give it, bit for bit. `substituted`, when set, is called on
+// the calling thread once x is known. Uses up the factors.
+inline constexpr int kBesideFrom = 512;  // below, a thread costs more than it saves
+struct JudgedSolution {
+  DenseVector x;
+  DenseVector residual;
+  Accuracy accuracy;
+};
+JudgedSolution SubstituteAndJudge(const DenseMatrix& a, const DenseVector& b,
+                                  Elimination& eliminated, const MatrixNorms& norms,
+                                  int threads = 0, const std::function<void()>& substituted = {});
 
 }  // namespace solve

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -214,8 +215,8 @@ Accuracy Assess(const Rows& rows, std::vector<double> bValues, int threads) {
   return AssessSolution(a, b, *s, r, threads);
 }
 
-TEST(AssessSolutionTest, VerdictsOfTypicalSystems) {
-  const VerdictCase cases[] = {
+std::vector<VerdictCase> TypicalCases() {
+  return {
       {"well-conditioned random, n = 3", RandomRows(3, 1, 3.0, false), {}, Verdict::kFine, 0},
       {"well-conditioned random, n = 40", RandomRows(40, 2, 0.0, false), {}, Verdict::kFine, 0},
       {"well-conditioned random with exchanges, n = 600",
@@ -234,7 +235,10 @@ TEST(AssessSolutionTest, VerdictsOfTypicalSystems) {
       {"n = 1", {{4}}, {2}, Verdict::kFine, 1},
       {"b = 0 gives x = 0 exactly", {{2, 1}, {1, 3}}, {0, 0}, Verdict::kFine, 0},
   };
-  for (const VerdictCase& c : cases) {
+}
+
+TEST(AssessSolutionTest, VerdictsOfTypicalSystems) {
+  for (const VerdictCase& c : TypicalCases()) {
     SCOPED_TRACE(c.name);
     const Accuracy acc = Assess(c.a, c.b, 0);
     EXPECT_EQ(VerdictName(acc.verdict), VerdictName(c.verdict))
@@ -266,6 +270,50 @@ TEST(AssessSolutionTest, FiguresDoNotDependOnTheThreadCount) {
     EXPECT_EQ(std::memcmp(&many.backwardError, &one.backwardError, sizeof(double)), 0);
     EXPECT_EQ(std::memcmp(&many.conditionEstimate, &one.conditionEstimate, sizeof(double)), 0);
     EXPECT_EQ(many.digits, one.digits);
+  }
+}
+
+// A run's steps after the elimination (the copy and its norms in one pass,
+// the estimate beside the back substitution from order 512 on) against the
+// plain composition: x, the residual and every figure bit for bit, at any
+// thread count.
+TEST(AssessSolutionTest, SubstituteAndJudgeGivesThePlainFigures) {
+  std::vector<VerdictCase> cases = TypicalCases();
+  cases.push_back(
+      {"n = 700 with exchanges", RandomRows(700, 11, 0.0, true), {}, Verdict::kFine, 0});
+  Rows zeroColumn = RandomRows(600, 12, 0.0, false);
+  for (auto& row : zeroColumn) row[5] = 0.0;
+  cases.push_back({"n = 600, a zero column", zeroColumn, {}, Verdict::kSingular, 0});
+  for (const VerdictCase& c : cases) {
+    const int n = static_cast<int>(c.a.size());
+    const DenseMatrix a = Mat(c.a);
+    DenseVector b = Ones(n);
+    for (int i = 0; i < static_cast<int>(c.b.size()); ++i) b.Set(i, c.b[i]);
+    std::optional<FactoredSolution> plain = SolveSystemKeepingFactors(a, b, SolveOptions{});
+    const DenseVector plainResidual = Subtract(Multiply(a, plain->x), b);
+    const Accuracy whole = AssessSolution(a, b, *plain, plainResidual, 1);
+    const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(n);
+    for (int threads : {1, 2, 7}) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+      SolveOptions options;
+      options.threads = threads;
+      MatrixNorms norms;
+      std::optional<Elimination> e =
+          EliminateKeepingFactors(CopyWithNorms(a, norms, threads), DenseVector(b), options);
+      ASSERT_TRUE(e);
+      int substituted = 0;
+      const JudgedSolution judged =
+          SubstituteAndJudge(a, b, *e, norms, threads, [&substituted] { ++substituted; });
+      EXPECT_EQ(substituted, 1);
+      EXPECT_EQ(std::memcmp(judged.x.Data(), plain->x.Data(), bytes), 0);
+      EXPECT_EQ(std::memcmp(judged.residual.Data(), plainResidual.Data(), bytes), 0);
+      const Accuracy& parts = judged.accuracy;
+      EXPECT_EQ(std::memcmp(&parts.backwardError, &whole.backwardError, sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(&parts.conditionEstimate, &whole.conditionEstimate, sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(&parts.forwardError, &whole.forwardError, sizeof(double)), 0);
+      EXPECT_EQ(parts.digits, whole.digits);
+      EXPECT_EQ(VerdictName(parts.verdict), VerdictName(whole.verdict));
+    }
   }
 }
 
@@ -320,6 +368,40 @@ TEST(NormsTest, MatchThePlainSumsAtAnyThreadCount) {
     const MatrixNorms norms = Norms(a, threads);
     EXPECT_EQ(norms.one, single.one) << threads;
     EXPECT_EQ(norms.infinity, single.infinity) << threads;
+  }
+}
+
+// The copy holds every entry's bits, NaN and infinities included, and the
+// norms are Norms' own, whatever the shape and the thread count.
+TEST(NormsTest, CopyWithNormsCopiesExactlyAndGivesTheSameNorms) {
+  const struct {
+    const char* name;
+    int rows, cols;
+  } shapes[] = {{"empty", 0, 0},         {"1 x 1", 1, 1},         {"3 x 5", 3, 5},
+                {"600 x 600", 600, 600}, {"513 x 700", 513, 700}, {"700 x 513", 700, 513}};
+  for (const auto& shape : shapes) {
+    DenseMatrix a(shape.rows, shape.cols);
+    std::mt19937_64 rng(static_cast<std::uint64_t>(shape.rows * 1000 + shape.cols));
+    std::uniform_real_distribution<double> value(-1e3, 1e3);
+    for (int i = 0; i < shape.rows; ++i)
+      for (int j = 0; j < shape.cols; ++j) a.Set(i, j, value(rng));
+    if (shape.rows * shape.cols > 100) {
+      a.Set(7, 3, std::numeric_limits<double>::quiet_NaN());
+      a.Set(9, 300 % shape.cols, std::numeric_limits<double>::infinity());
+      a.Set(2, 2, -0.0);
+    }
+    const MatrixNorms expected = Norms(a, 1);
+    for (int threads : {1, 2, 7}) {
+      SCOPED_TRACE(std::string(shape.name) + ", threads " + std::to_string(threads));
+      MatrixNorms norms;
+      const DenseMatrix copy = CopyWithNorms(a, norms, threads);
+      ASSERT_EQ(copy.Rows(), a.Rows());
+      ASSERT_EQ(copy.Cols(), a.Cols());
+      const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(a.Rows()) * a.Cols();
+      EXPECT_EQ(std::memcmp(copy.Data(), a.Data(), bytes), 0);
+      EXPECT_EQ(std::memcmp(&norms.one, &expected.one, sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(&norms.infinity, &expected.infinity, sizeof(double)), 0);
+    }
   }
 }
 

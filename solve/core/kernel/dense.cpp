@@ -48,6 +48,9 @@ DenseMatrix::DenseMatrix(std::int32_t rows, std::int32_t cols)
   }
 }
 
+DenseMatrix::DenseMatrix(std::int32_t rows, std::int32_t cols, Unset)
+    : data(AllocateMatrix(Count(rows, cols))), rows(rows), cols(cols) {}
+
 DenseMatrix::DenseMatrix(const DenseMatrix& other)
     : data(AllocateMatrix(Count(other.rows, other.cols))), rows(other.rows), cols(other.cols) {
   const std::size_t count = Count(rows, cols);

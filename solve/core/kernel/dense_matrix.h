@@ -4,6 +4,7 @@
 //   a.Set(0, 2, 4.5);
 //   double v = a.Get(0, 2);      // 4.5
 //   solve::DenseMatrix copy(a);  // deep copy: its own block
+//   solve::DenseMatrix raw(3, 3, solve::DenseMatrix::Unset{});  // to be filled
 //
 // Indices count from 0 and are not checked; callers keep 0 <= i < Rows() and
 // 0 <= j < Cols(). Allocation failure throws std::bad_alloc.
@@ -18,6 +19,10 @@ class DenseMatrix {
  public:
   // Fills the identity pattern: 1.0 where i == j, 0.0 elsewhere.
   DenseMatrix(std::int32_t rows, std::int32_t cols);
+  // Leaves the entries unset, for a matrix about to be written whole (a file
+  // read into it, a copy): filling 800 MB first would be a pass for nothing.
+  struct Unset {};
+  DenseMatrix(std::int32_t rows, std::int32_t cols, Unset);
   DenseMatrix(const DenseMatrix& other);
   // Leaves `other` as a valid 0 x 0 matrix.
   DenseMatrix(DenseMatrix&& other) noexcept;

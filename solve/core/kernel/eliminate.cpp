@@ -37,21 +37,28 @@ std::optional<DenseVector> SolveSystem(const DenseMatrix& a, const DenseVector& 
   return std::optional<DenseVector>(std::move(solved->x));
 }
 
-std::optional<FactoredSolution> SolveSystemKeepingFactors(const DenseMatrix& a,
-                                                          const DenseVector& b,
-                                                          const SolveOptions& options) {
+std::optional<Elimination> EliminateKeepingFactors(DenseMatrix lu, DenseVector b,
+                                                   const SolveOptions& options) {
   const std::int32_t n = b.Length();
-  FactoredSolution s{DenseVector(n), DenseMatrix(a), std::vector<std::int32_t>(n)};
-  DenseVector be(b);
+  Elimination e{std::move(lu), std::move(b), std::vector<std::int32_t>(n)};
   // Back substitution reads only the upper triangle and b; the kernel's
   // default scope leaves the divisors below the diagonal for the estimate.
   FastEliminateOptions fast;
   fast.threads = options.threads;
   fast.progress = options.progress;
-  fast.exchanges = s.exchanges.data();
-  if (!ForwardEliminateFast(s.lu.Data(), be.Data(), n, fast)) return std::nullopt;
+  fast.exchanges = e.exchanges.data();
+  if (!ForwardEliminateFast(e.lu.Data(), e.b.Data(), n, fast)) return std::nullopt;
+  return std::optional<Elimination>(std::move(e));
+}
+
+std::optional<FactoredSolution> SolveSystemKeepingFactors(const DenseMatrix& a,
+                                                          const DenseVector& b,
+                                                          const SolveOptions& options) {
+  std::optional<Elimination> e = EliminateKeepingFactors(DenseMatrix(a), DenseVector(b), options);
+  if (!e) return std::nullopt;
   if (options.eliminated) options.eliminated();
-  BackSubstitute(s.lu, be, s.x);
+  FactoredSolution s{DenseVector(b.Length()), std::move(e->lu), std::move(e->exchanges)};
+  BackSubstitute(s.lu, e->b, s.x);
   return std::optional<FactoredSolution>(std::move(s));
 }
 

@@ -66,4 +66,15 @@ std::optional<FactoredSolution> SolveSystemKeepingFactors(const DenseMatrix& a,
                                                           const DenseVector& b,
                                                           const SolveOptions& options);
 
+// The elimination alone, on copies of a and b that the caller made: lu ends
+// as in FactoredSolution and b eliminated, ready for BackSubstitute; nullopt
+// when cancelled. `eliminated` in the options is not called.
+struct Elimination {
+  DenseMatrix lu;
+  DenseVector b;
+  std::vector<std::int32_t> exchanges;
+};
+std::optional<Elimination> EliminateKeepingFactors(DenseMatrix lu, DenseVector b,
+                                                   const SolveOptions& options);
+
 }  // namespace solve
