@@ -37,6 +37,7 @@
 #include <tuple>
 #include <vector>
 
+#include "solve/core/base/thread_team.h"
 #include "solve/core/kernel/accuracy.h"
 #include "solve/core/kernel/dense_matrix.h"
 #include "solve/core/kernel/dense_vector.h"
@@ -180,6 +181,7 @@ void BM_Ratios(benchmark::State& state) {
 }
 
 std::map<int, double> verdictSeconds;  // threads, at n = 4000
+std::map<int, double> runSeconds;      // threads, a whole run at n = 4000
 
 std::string TempPath(const std::string& name);
 
@@ -252,8 +254,79 @@ void BM_RunWithVerdict(benchmark::State& state) {
     best = std::min(best, s);
   }
   state.counters["run_ms"] = best * 1e3;
+  runSeconds[threads] = best;
   state.counters["verdict_share"] = verdictSeconds[threads] / (best - verdictSeconds[threads]);
   state.SetLabel("verdict time from the Verdict row; target share <= 0.05");
+}
+
+// What the verdict adds to a run as the run does it, from the copy to the
+// residual: CopyWithNorms, the elimination and SubstituteAndJudge (the
+// estimate beside the back substitution and the residual). Each iteration
+// times the same steps without the verdict (a plain parallel copy, back
+// substitution, residual) and then with it, the elimination between them
+// left out; the best of each gives the verdict's time, and its share of the
+// RunWithVerdict row's whole run without it.
+void BM_VerdictInRun(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
+  const std::vector<double> data = RandomMatrix(n, n);
+  solve::DenseMatrix a(n, n);
+  solve::DenseVector b(n);
+  std::memcpy(a.Data(), data.data(), sizeof(double) * n * n);
+  std::memcpy(b.Data(), data.data() + static_cast<std::size_t>(n) * n, sizeof(double) * n);
+  solve::SolveOptions options;
+  options.threads = threads;
+  const int all = solve::ResolveThreadCount(threads);
+  double bestWith = 1e300, bestWithout = 1e300;
+  solve::Accuracy acc;
+  for (auto _ : state) {
+    // The elimination itself is the same work in both and left out of the
+    // times, which keeps its noise out of the difference.
+    auto start = std::chrono::steady_clock::now();
+    double without = 0.0;
+    {
+      solve::DenseMatrix copy(n, n, solve::DenseMatrix::Unset{});
+      solve::ThreadTeam team(all);
+      team.Run([&](int m) {
+        const std::size_t count = static_cast<std::size_t>(n) * n;
+        const std::size_t first = count * m / all, last = count * (m + 1) / all;
+        std::memcpy(copy.Data() + first, a.Data() + first, (last - first) * sizeof(double));
+      });
+      without += Seconds(start);
+      std::optional<solve::Elimination> e =
+          solve::EliminateKeepingFactors(std::move(copy), solve::DenseVector(b), options);
+      start = std::chrono::steady_clock::now();
+      solve::DenseVector x(n);
+      solve::BackSubstitute(e->lu, e->b, x);
+      const solve::DenseVector r = solve::Subtract(solve::Multiply(a, x, threads), b);
+      benchmark::DoNotOptimize(solve::SquaredNorm(r));
+      without += Seconds(start);
+    }
+    start = std::chrono::steady_clock::now();
+    double with = 0.0;
+    {
+      solve::MatrixNorms norms;
+      solve::DenseMatrix copy = solve::CopyWithNorms(a, norms, threads);
+      with += Seconds(start);
+      std::optional<solve::Elimination> e =
+          solve::EliminateKeepingFactors(std::move(copy), solve::DenseVector(b), options);
+      start = std::chrono::steady_clock::now();
+      const solve::JudgedSolution judged = solve::SubstituteAndJudge(a, b, *e, norms, threads);
+      benchmark::DoNotOptimize(solve::SquaredNorm(judged.residual));
+      acc = judged.accuracy;
+      with += Seconds(start);
+    }
+    state.SetIterationTime(with);
+    bestWith = std::min(bestWith, with);
+    bestWithout = std::min(bestWithout, without);
+  }
+  const double verdict = bestWith - bestWithout;
+  state.counters["steps_without_ms"] = bestWithout * 1e3;
+  state.counters["steps_with_ms"] = bestWith * 1e3;
+  state.counters["verdict_ms"] = verdict * 1e3;
+  if (runSeconds.count(threads))
+    state.counters["run_share"] = verdict / (runSeconds[threads] - verdict);
+  state.SetLabel(std::string("verdict ") + std::string(solve::VerdictName(acc.verdict)) +
+                 ", run_share against RunWithVerdict's run, target <= 0.05");
 }
 
 void BM_ReciprocalCheck(benchmark::State& state) {
@@ -481,6 +554,12 @@ void Register() {
         ->Arg(t)
         ->UseManualTime()
         ->Iterations(2)
+        ->Unit(benchmark::kMillisecond);
+  for (int t : {1, kAll})
+    benchmark::RegisterBenchmark("VerdictInRun", BM_VerdictInRun)
+        ->Args({4000, t})
+        ->UseManualTime()
+        ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ReciprocalCheck", BM_ReciprocalCheck)
       ->Iterations(1)
