@@ -1,7 +1,11 @@
+#include <immintrin.h>
+
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "solve/core/kernel/eliminate_panel.h"
+#include "solve/core/kernel/reciprocal_division_avx2.h"
 
 namespace solve::block {
 
@@ -117,8 +121,117 @@ void StoreBlockRows(Shared& sh, std::size_t i0, std::size_t i1, const BlockFacto
   }
 }
 
-void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f,
-                     std::size_t first, std::size_t last) {
+namespace {
+
+// out[j * outStride + i] = in[i * inStride + j] for a 4 x 4 block.
+SOLVE_TARGET_AVX2 inline void Transpose4(const double* in, std::size_t inStride, double* out,
+                                         std::size_t outStride) {
+  const __m256d r0 = _mm256_loadu_pd(in), r1 = _mm256_loadu_pd(in + inStride);
+  const __m256d r2 = _mm256_loadu_pd(in + 2 * inStride), r3 = _mm256_loadu_pd(in + 3 * inStride);
+  const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+  const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+  _mm256_storeu_pd(out, _mm256_permute2f128_pd(t0, t2, 0x20));
+  _mm256_storeu_pd(out + outStride, _mm256_permute2f128_pd(t1, t3, 0x20));
+  _mm256_storeu_pd(out + 2 * outStride, _mm256_permute2f128_pd(t0, t2, 0x31));
+  _mm256_storeu_pd(out + 3 * outStride, _mm256_permute2f128_pd(t1, t3, 0x31));
+}
+
+// Eight rows' panels transposed, a column in two vectors, so that one step of
+// all the rows is one pass over the columns: the rows' chains (each step's
+// divisor is the entry the step before wrote) run side by side in the lanes.
+// A lane whose divisor is zero or NaN (a skipped row, or no row) keeps its
+// values through a blend; the others get x / e - q exactly as the row-wise
+// kernel gives it, x / e from vdivpd or, inside the guard, the reciprocal.
+template <bool kReciprocal>
+SOLVE_TARGET_AVX2 void PanelTile(Shared& sh, std::size_t i0, std::size_t B, const BlockFactors& f,
+                                 std::size_t first, std::size_t rows) {
+  constexpr std::size_t L = kOwnRows;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  alignas(32) double tile[kSteps * L];
+  alignas(32) double bs[L];
+  alignas(32) double ys[L], los[L], his[L];
+  int count[L] = {};
+  if (rows == L && B % 4 == 0) {
+    for (std::size_t h = 0; h < L; h += 4)
+      for (std::size_t k = 0; k < B; k += 4)
+        Transpose4(sh.Row(first + h) + i0 + k, sh.n, tile + k * L + h, L);
+  } else {
+    for (std::size_t j = 0; j < L; ++j)
+      for (std::size_t k = 0; k < B; ++k)
+        tile[k * L + j] = j < rows ? sh.Row(first + j)[i0 + k] : 0.0;
+  }
+  for (std::size_t j = 0; j < L; ++j) {
+    bs[j] = j < rows ? sh.b[first + j] : 0.0;
+    ys[j] = 1.0;
+    los[j] = 0.0;
+    his[j] = kInf;
+  }
+  const __m256d zero = _mm256_setzero_pd();
+  __m256d b0 = _mm256_load_pd(bs), b1 = _mm256_load_pd(bs + 4);
+  for (std::size_t s = 0; s < B; ++s) {
+    const __m256d e0 = _mm256_load_pd(tile + s * L), e1 = _mm256_load_pd(tile + s * L + 4);
+    const __m256d on0 = _mm256_cmp_pd(e0, zero, _CMP_NEQ_OQ);
+    const __m256d on1 = _mm256_cmp_pd(e1, zero, _CMP_NEQ_OQ);
+    const int on = _mm256_movemask_pd(on0) | _mm256_movemask_pd(on1) << 4;
+    if (on == 0) continue;
+    for (std::size_t j = 0; j < L; ++j) {
+      if ((on >> j & 1) == 0) continue;
+      const MarksteinDivisor d = PrepareDivisor(tile[s * L + j]);
+      sh.pending[(first + j) * kSteps + static_cast<std::size_t>(count[j]++)] =
+          PendingStep{d, static_cast<int>(s)};
+      ys[j] = d.y;
+      los[j] = d.lo;
+      his[j] = d.hi;
+    }
+    const __m256d qb = _mm256_set1_pd(f.panelQb[s]);
+    b0 = _mm256_blendv_pd(b0, _mm256_sub_pd(_mm256_div_pd(b0, e0), qb), on0);
+    b1 = _mm256_blendv_pd(b1, _mm256_sub_pd(_mm256_div_pd(b1, e1), qb), on1);
+    const __m256d y0 = _mm256_load_pd(ys), y1 = _mm256_load_pd(ys + 4);
+    const __m256d lo0 = _mm256_load_pd(los), lo1 = _mm256_load_pd(los + 4);
+    const __m256d hi0 = _mm256_load_pd(his), hi1 = _mm256_load_pd(his + 4);
+    // Lanes that take no step pass the guard: their results are thrown away.
+    const __m256d off0 = _mm256_cmp_pd(e0, zero, _CMP_EQ_UQ);
+    const __m256d off1 = _mm256_cmp_pd(e1, zero, _CMP_EQ_UQ);
+    const double* q = f.panelQ.data() + s * B;
+    for (std::size_t k = sh.whole ? 0 : s + 1; k < B; ++k) {
+      double* col = tile + k * L;
+      const __m256d x0 = _mm256_load_pd(col), x1 = _mm256_load_pd(col + 4);
+      __m256d r0, r1;
+      if constexpr (kReciprocal) {
+        const __m256d ok0 = _mm256_or_pd(avx2::GuardMask(x0, lo0, hi0), off0);
+        const __m256d ok1 = _mm256_or_pd(avx2::GuardMask(x1, lo1, hi1), off1);
+        r0 = _mm256_movemask_pd(ok0) == 0xf ? avx2::ReciprocalQuotient(x0, e0, y0)
+                                            : _mm256_div_pd(x0, e0);
+        r1 = _mm256_movemask_pd(ok1) == 0xf ? avx2::ReciprocalQuotient(x1, e1, y1)
+                                            : _mm256_div_pd(x1, e1);
+      } else {
+        r0 = _mm256_div_pd(x0, e0);
+        r1 = _mm256_div_pd(x1, e1);
+      }
+      const __m256d qk = _mm256_set1_pd(q[k]);
+      _mm256_store_pd(col, _mm256_blendv_pd(x0, _mm256_sub_pd(r0, qk), on0));
+      _mm256_store_pd(col + 4, _mm256_blendv_pd(x1, _mm256_sub_pd(r1, qk), on1));
+    }
+  }
+  _mm256_store_pd(bs, b0);
+  _mm256_store_pd(bs + 4, b1);
+  if (rows == L && B % 4 == 0) {
+    for (std::size_t h = 0; h < L; h += 4)
+      for (std::size_t k = 0; k < B; k += 4)
+        Transpose4(tile + k * L + h, L, sh.Row(first + h) + i0 + k, sh.n);
+  } else {
+    for (std::size_t j = 0; j < rows; ++j)
+      for (std::size_t k = 0; k < B; ++k) sh.Row(first + j)[i0 + k] = tile[k * L + j];
+  }
+  for (std::size_t j = 0; j < rows; ++j) {
+    sh.b[first + j] = bs[j];
+    sh.pendingCount[first + j] = count[j];
+  }
+}
+
+// The same row by row, for the portable path.
+void PanelRows(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f, std::size_t first,
+               std::size_t last) {
   constexpr std::size_t kRows = kOwnRows;
   const std::size_t B = i1 - i0;
   const std::size_t rows = last - first;
@@ -155,6 +268,16 @@ void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, const BlockFact
     sh.b[first + j] = br[j];
     sh.pendingCount[first + j] = count[j];
   }
+}
+
+}  // namespace
+
+void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f,
+                     std::size_t first, std::size_t last) {
+  if (sh.path == Path::kPortable) return PanelRows(sh, i0, i1, f, first, last);
+  if (sh.path == Path::kAvx2Reciprocal)
+    return PanelTile<true>(sh, i0, i1 - i0, f, first, last - first);
+  PanelTile<false>(sh, i0, i1 - i0, f, first, last - first);
 }
 
 }  // namespace solve::block
