@@ -136,6 +136,17 @@ SOLVE_TARGET_AVX2 inline void Transpose4(const double* in, std::size_t inStride,
   _mm256_storeu_pd(out + 3 * outStride, _mm256_permute2f128_pd(t1, t3, 0x31));
 }
 
+// out[4 j + i] = lane j of vector i: four lanes' (e, y, lo, hi) side by side.
+SOLVE_TARGET_AVX2 inline void Transpose4Registers(__m256d v0, __m256d v1, __m256d v2, __m256d v3,
+                                                  double* out) {
+  const __m256d t0 = _mm256_unpacklo_pd(v0, v1), t1 = _mm256_unpackhi_pd(v0, v1);
+  const __m256d t2 = _mm256_unpacklo_pd(v2, v3), t3 = _mm256_unpackhi_pd(v2, v3);
+  _mm256_store_pd(out, _mm256_permute2f128_pd(t0, t2, 0x20));
+  _mm256_store_pd(out + 4, _mm256_permute2f128_pd(t1, t3, 0x20));
+  _mm256_store_pd(out + 8, _mm256_permute2f128_pd(t0, t2, 0x31));
+  _mm256_store_pd(out + 12, _mm256_permute2f128_pd(t1, t3, 0x31));
+}
+
 // Eight rows' panels transposed, a column in two vectors, so that one step of
 // all the rows is one pass over the columns: the rows' chains (each step's
 // divisor is the entry the step before wrote) run side by side in the lanes.
@@ -146,10 +157,9 @@ template <bool kReciprocal>
 SOLVE_TARGET_AVX2 void PanelTile(Shared& sh, std::size_t i0, std::size_t B, const BlockFactors& f,
                                  std::size_t first, std::size_t rows) {
   constexpr std::size_t L = kOwnRows;
-  constexpr double kInf = std::numeric_limits<double>::infinity();
   alignas(32) double tile[kSteps * L];
   alignas(32) double bs[L];
-  alignas(32) double ys[L], los[L], his[L];
+  alignas(32) double steps[L * 4];  // lane j's divisor: e, y, lo, hi
   int count[L] = {};
   if (rows == L && B % 4 == 0) {
     for (std::size_t h = 0; h < L; h += 4)
@@ -162,9 +172,6 @@ SOLVE_TARGET_AVX2 void PanelTile(Shared& sh, std::size_t i0, std::size_t B, cons
   }
   for (std::size_t j = 0; j < L; ++j) {
     bs[j] = j < rows ? sh.b[first + j] : 0.0;
-    ys[j] = 1.0;
-    los[j] = 0.0;
-    his[j] = kInf;
   }
   const __m256d zero = _mm256_setzero_pd();
   __m256d b0 = _mm256_load_pd(bs), b1 = _mm256_load_pd(bs + 4);
@@ -174,21 +181,20 @@ SOLVE_TARGET_AVX2 void PanelTile(Shared& sh, std::size_t i0, std::size_t B, cons
     const __m256d on1 = _mm256_cmp_pd(e1, zero, _CMP_NEQ_OQ);
     const int on = _mm256_movemask_pd(on0) | _mm256_movemask_pd(on1) << 4;
     if (on == 0) continue;
+    const avx2::Divisors4 d0 = avx2::PrepareDivisors(e0), d1 = avx2::PrepareDivisors(e1);
+    Transpose4Registers(e0, d0.y, d0.lo, d0.hi, steps);
+    Transpose4Registers(e1, d1.y, d1.lo, d1.hi, steps + 16);
     for (std::size_t j = 0; j < L; ++j) {
       if ((on >> j & 1) == 0) continue;
-      const MarksteinDivisor d = PrepareDivisor(tile[s * L + j]);
-      sh.pending[(first + j) * kSteps + static_cast<std::size_t>(count[j]++)] =
-          PendingStep{d, static_cast<int>(s)};
-      ys[j] = d.y;
-      los[j] = d.lo;
-      his[j] = d.hi;
+      PendingStep& step = sh.pending[(first + j) * kSteps + static_cast<std::size_t>(count[j]++)];
+      step.divisor =
+          MarksteinDivisor{steps[4 * j], steps[4 * j + 1], steps[4 * j + 2], steps[4 * j + 3]};
+      step.quotientRow = static_cast<int>(s);
     }
     const __m256d qb = _mm256_set1_pd(f.panelQb[s]);
     b0 = _mm256_blendv_pd(b0, _mm256_sub_pd(_mm256_div_pd(b0, e0), qb), on0);
     b1 = _mm256_blendv_pd(b1, _mm256_sub_pd(_mm256_div_pd(b1, e1), qb), on1);
-    const __m256d y0 = _mm256_load_pd(ys), y1 = _mm256_load_pd(ys + 4);
-    const __m256d lo0 = _mm256_load_pd(los), lo1 = _mm256_load_pd(los + 4);
-    const __m256d hi0 = _mm256_load_pd(his), hi1 = _mm256_load_pd(his + 4);
+    const __m256d y0 = d0.y, y1 = d1.y, lo0 = d0.lo, lo1 = d1.lo, hi0 = d0.hi, hi1 = d1.hi;
     // Lanes that take no step pass the guard: their results are thrown away.
     const __m256d off0 = _mm256_cmp_pd(e0, zero, _CMP_EQ_UQ);
     const __m256d off1 = _mm256_cmp_pd(e1, zero, _CMP_EQ_UQ);

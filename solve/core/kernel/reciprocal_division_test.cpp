@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "solve/core/kernel/reciprocal_division_avx2.h"
+
 namespace solve {
 namespace {
 
@@ -144,6 +146,40 @@ TEST(MarksteinTest, UnusableDivisorsAdmitNothing) {
     const MarksteinDivisor d = PrepareDivisor(e);
     for (double a : {1.0, kInf, 0.0, 1e300}) {
       EXPECT_FALSE(std::fabs(a) >= d.lo && std::fabs(a) < d.hi);
+    }
+  }
+}
+
+// The four-lane form must give PrepareDivisor's bits for every exponent field
+// of e, near the edges where y stops being normal or the bounds are clamped.
+SOLVE_TARGET_AVX2 void PrepareFourLanes(const double* e, MarksteinDivisor* out) {
+  const avx2::Divisors4 d = avx2::PrepareDivisors(_mm256_loadu_pd(e));
+  alignas(32) double y[4], lo[4], hi[4];
+  _mm256_store_pd(y, d.y);
+  _mm256_store_pd(lo, d.lo);
+  _mm256_store_pd(hi, d.hi);
+  for (int i = 0; i < 4; ++i) out[i] = MarksteinDivisor{e[i], y[i], lo[i], hi[i]};
+}
+
+TEST(MarksteinTest, FourLaneDivisorsMatchPrepareDivisor) {
+  if (!HasAvx2Fma()) GTEST_SKIP() << "no AVX2/FMA";
+  std::vector<double> divisors = {0.0, -0.0, kInf, -kInf, kNan, 4.9e-324, 1e-310, -1e-310};
+  std::mt19937_64 rng(17);
+  for (std::uint64_t field = 0; field < 2048; ++field)
+    for (std::uint64_t mantissa : {std::uint64_t{0}, std::uint64_t{1}, (std::uint64_t{1} << 52) - 1,
+                                   rng() & ((std::uint64_t{1} << 52) - 1)})
+      for (std::uint64_t sign : {std::uint64_t{0}, std::uint64_t{1} << 63})
+        divisors.push_back(std::bit_cast<double>(sign | field << 52 | mantissa));
+  while (divisors.size() % 4 != 0) divisors.push_back(1.0);
+  for (std::size_t i = 0; i < divisors.size(); i += 4) {
+    MarksteinDivisor got[4];
+    PrepareFourLanes(divisors.data() + i, got);
+    for (int k = 0; k < 4; ++k) {
+      const MarksteinDivisor want = PrepareDivisor(divisors[i + k]);
+      SCOPED_TRACE(testing::Message() << std::hexfloat << divisors[i + k]);
+      EXPECT_EQ(Bits(got[k].y), Bits(want.y));
+      EXPECT_EQ(Bits(got[k].lo), Bits(want.lo));
+      EXPECT_EQ(Bits(got[k].hi), Bits(want.hi));
     }
   }
 }
