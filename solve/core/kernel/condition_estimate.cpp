@@ -114,182 +114,226 @@ bool HasZeroPivot(const Factors& f) {
   return false;
 }
 
+namespace {
+
+// The exchanges, all first: P v for each of `count` vectors.
+void Exchange(const Factors& f, double* vectors, std::size_t count) {
+  const std::size_t n = static_cast<std::size_t>(f.n);
+  for (std::size_t k = 0; k < count; ++k)
+    for (std::size_t i = 0; i + 1 < n; ++i)
+      if (f.exchanges[i] != static_cast<std::int32_t>(i))
+        std::swap(vectors[k * n + i], vectors[k * n + f.exchanges[i]]);
+}
+
+// Scratch of the solves, m x n each; sums must start at zero.
+struct SolveScratch {
+  std::vector<double> scaled, sums, parts;
+};
+
 // The elimination is U = M A with M = L(n-2) P(n-2) ... L(0) P(0): P(i) the
 // exchange of step i, L(i) the step itself, which replaces every row j > i
 // whose divisor e is usable by row j / e - row i / d(i). Exchanges move whole
 // rows, so the divisors left of the diagonal sit where their rows ended, and
 // M = L'(n-2) ... L'(0) P with all exchanges first, as LAPACK's getrs has it.
+// SolveWithFactors after the exchanges, as one member of `team`; ends at a
+// barrier.
+void SolveMember(const Factors& f, double* vectors, std::size_t m, ThreadTeam& team, int member,
+                 SolveScratch& scratch) {
+  const std::size_t n = static_cast<std::size_t>(f.n);
+  const double* lu = f.lu;
+  std::vector<double>& scaledAll = scratch.scaled;
+  std::vector<double>& sumsAll = scratch.sums;
+  // v <- M v: step i takes v(i) / d(i) from every row below that it changed.
+  // Each row segment is read once for all the vectors.
+  for (std::size_t i0 = 0; i0 + 1 < n; i0 += kBlock) {
+    const std::size_t i1 = std::min(i0 + kBlock, n - 1);
+    if (member == 0) {
+      for (std::size_t k = 0; k < m; ++k) {
+        double* v = vectors + k * n;
+        double* scaled = scaledAll.data() + k * n;
+        for (std::size_t i = i0; i < i1; ++i) {
+          scaled[i] = v[i] / lu[i * n + i];
+          for (std::size_t j = i + 1; j < i1; ++j) v[j] = Step(v[j], lu[j * n + i], scaled[i]);
+        }
+      }
+    }
+    team.Sync();
+    const auto [first, last] = Share(i1, n, member, team.size());
+    std::size_t j = first;
+    // Four rows at once: four chains instead of one.
+    for (; j + 4 <= last; j += 4) {
+      const double* r0 = lu + j * n;
+      const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
+      for (std::size_t k = 0; k < m; ++k) {
+        double* v = vectors + k * n;
+        const double* scaled = scaledAll.data() + k * n;
+        double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
+        for (std::size_t i = i0; i < i1; ++i) {
+          const double t = scaled[i];
+          y0 = Step(y0, r0[i], t);
+          y1 = Step(y1, r1[i], t);
+          y2 = Step(y2, r2[i], t);
+          y3 = Step(y3, r3[i], t);
+        }
+        v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
+      }
+    }
+    for (; j < last; ++j) {
+      const double* row = lu + j * n;
+      for (std::size_t k = 0; k < m; ++k) {
+        double* v = vectors + k * n;
+        const double* scaled = scaledAll.data() + k * n;
+        double y = v[j];
+        for (std::size_t i = i0; i < i1; ++i) y = Step(y, row[i], scaled[i]);
+        v[j] = y;
+      }
+    }
+    team.Sync();
+  }
+  // v <- U^-1 v, a block of unknowns at a time from the last; the rows
+  // above gather each block's part of their sums.
+  for (std::size_t c1 = n; c1 > 0;) {
+    const std::size_t c0 = c1 > kBlock ? c1 - kBlock : 0;
+    if (member == 0) {
+      for (std::size_t k = 0; k < m; ++k) {
+        double* v = vectors + k * n;
+        const double* sums = sumsAll.data() + k * n;
+        for (std::size_t r = c1; r-- > c0;) {
+          const double* row = lu + r * n;
+          v[r] = (v[r] - sums[r] - Dot(row + r + 1, v + r + 1, c1 - r - 1)) / row[r];
+        }
+      }
+    }
+    team.Sync();
+    const auto [first, last] = Share(0, c0, member, team.size());
+    for (std::size_t r = first; r < last; ++r) {
+      const double* row = lu + r * n;
+      for (std::size_t k = 0; k < m; ++k)
+        sumsAll[k * n + r] += Dot(row + c0, vectors + k * n + c0, c1 - c0);
+    }
+    team.Sync();
+    c1 = c0;
+  }
+}
+
+}  // namespace
+
 void SolveWithFactors(const Factors& f, double* vectors, int threads, int count) {
   const std::size_t n = static_cast<std::size_t>(f.n), m = static_cast<std::size_t>(count);
-  const double* lu = f.lu;
-  for (std::size_t k = 0; k < m; ++k)
-    for (std::size_t i = 0; i + 1 < n; ++i)
-      if (f.exchanges[i] != static_cast<std::int32_t>(i))
-        std::swap(vectors[k * n + i], vectors[k * n + f.exchanges[i]]);
-  std::vector<double> scaledAll(m * n), sumsAll(m * n, 0.0);
+  Exchange(f, vectors, m);
+  SolveScratch scratch{std::vector<double>(m * n), std::vector<double>(m * n, 0.0), {}};
   ThreadTeam team(Members(n, threads));
-  team.Run([&](int member) {
-    // v <- M v: step i takes v(i) / d(i) from every row below that it changed.
-    // Each row segment is read once for all the vectors.
-    for (std::size_t i0 = 0; i0 + 1 < n; i0 += kBlock) {
-      const std::size_t i1 = std::min(i0 + kBlock, n - 1);
-      if (member == 0) {
-        for (std::size_t k = 0; k < m; ++k) {
-          double* v = vectors + k * n;
-          double* scaled = scaledAll.data() + k * n;
-          for (std::size_t i = i0; i < i1; ++i) {
-            scaled[i] = v[i] / lu[i * n + i];
-            for (std::size_t j = i + 1; j < i1; ++j) v[j] = Step(v[j], lu[j * n + i], scaled[i]);
-          }
-        }
-      }
-      team.Sync();
-      const auto [first, last] = Share(i1, n, member, team.size());
-      std::size_t j = first;
-      // Four rows at once: four chains instead of one.
-      for (; j + 4 <= last; j += 4) {
-        const double* r0 = lu + j * n;
-        const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
-        for (std::size_t k = 0; k < m; ++k) {
-          double* v = vectors + k * n;
-          const double* scaled = scaledAll.data() + k * n;
-          double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
-          for (std::size_t i = i0; i < i1; ++i) {
-            const double t = scaled[i];
-            y0 = Step(y0, r0[i], t);
-            y1 = Step(y1, r1[i], t);
-            y2 = Step(y2, r2[i], t);
-            y3 = Step(y3, r3[i], t);
-          }
-          v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
-        }
-      }
-      for (; j < last; ++j) {
-        const double* row = lu + j * n;
-        for (std::size_t k = 0; k < m; ++k) {
-          double* v = vectors + k * n;
-          const double* scaled = scaledAll.data() + k * n;
-          double y = v[j];
-          for (std::size_t i = i0; i < i1; ++i) y = Step(y, row[i], scaled[i]);
-          v[j] = y;
-        }
-      }
-      team.Sync();
-    }
-    // v <- U^-1 v, a block of unknowns at a time from the last; the rows
-    // above gather each block's part of their sums.
-    for (std::size_t c1 = n; c1 > 0;) {
-      const std::size_t c0 = c1 > kBlock ? c1 - kBlock : 0;
-      if (member == 0) {
-        for (std::size_t k = 0; k < m; ++k) {
-          double* v = vectors + k * n;
-          const double* sums = sumsAll.data() + k * n;
-          for (std::size_t r = c1; r-- > c0;) {
-            const double* row = lu + r * n;
-            v[r] = (v[r] - sums[r] - Dot(row + r + 1, v + r + 1, c1 - r - 1)) / row[r];
-          }
-        }
-      }
-      team.Sync();
-      const auto [first, last] = Share(0, c0, member, team.size());
-      for (std::size_t r = first; r < last; ++r) {
-        const double* row = lu + r * n;
-        for (std::size_t k = 0; k < m; ++k)
-          sumsAll[k * n + r] += Dot(row + c0, vectors + k * n + c0, c1 - c0);
-      }
-      team.Sync();
-      c1 = c0;
-    }
-  });
+  team.Run([&](int member) { SolveMember(f, vectors, m, team, member, scratch); });
 }
 
 // A^-T = M^T U^-T, with M^T = P^T L'(0)^T ... L'(n-2)^T.
-void SolveTransposedWithFactors(const Factors& f, double* v, int threads) {
+namespace {
+
+// SolveTransposedWithFactors before the exchanges, as one member of `team`;
+// ends at a barrier.
+void SolveTransposedMember(const Factors& f, double* v, ThreadTeam& team, int member,
+                           SolveScratch& scratch) {
   const std::size_t n = static_cast<std::size_t>(f.n);
   const double* lu = f.lu;
-  std::vector<double> parts((n / kChunk + 1) * kBlock);
-  ThreadTeam team(Members(n, threads));
-  team.Run([&](int member) {
-    // v <- U^-T v: each unknown, once known, is taken from the entries after
-    // it, scaled by its row of U.
-    for (std::size_t k0 = 0; k0 < n; k0 += kBlock) {
-      const std::size_t k1 = std::min(k0 + kBlock, n);
-      if (member == 0) {
-        for (std::size_t k = k0; k < k1; ++k) {
-          const double* row = lu + k * n;
-          v[k] /= row[k];
-          for (std::size_t c = k + 1; c < k1; ++c) v[c] -= row[c] * v[k];
-        }
-      }
-      team.Sync();
-      const auto [first, last] = Share(k1, n, member, team.size());
+  std::vector<double>& parts = scratch.parts;
+  // v <- U^-T v: each unknown, once known, is taken from the entries after
+  // it, scaled by its row of U.
+  for (std::size_t k0 = 0; k0 < n; k0 += kBlock) {
+    const std::size_t k1 = std::min(k0 + kBlock, n);
+    if (member == 0) {
       for (std::size_t k = k0; k < k1; ++k) {
         const double* row = lu + k * n;
-        const double u = v[k];
-        for (std::size_t c = first; c < last; ++c) v[c] -= row[c] * u;
+        v[k] /= row[k];
+        for (std::size_t c = k + 1; c < k1; ++c) v[c] -= row[c] * v[k];
       }
-      team.Sync();
     }
-    // v <- L'(0)^T ... L'(n-2)^T v. L'(i)^T takes from v(i) the sum, over the
-    // rows j > i that step i changed, of v(j) / d(i), and divides each such
-    // v(j) by its divisor e. Steps go from the last; a block's rows below it
-    // add to per-chunk sums, then member 0 finishes the block's own rows.
-    for (std::size_t i1 = n > 0 ? n - 1 : 0; i1 > 0;) {
-      const std::size_t i0 = i1 > kBlock ? i1 - kBlock : 0, width = i1 - i0;
-      const std::size_t chunks = (n - i1 + kChunk - 1) / kChunk;
-      const auto [firstChunk, lastChunk] = Share(0, chunks, member, team.size());
-      for (std::size_t chunk = firstChunk; chunk < lastChunk; ++chunk) {
-        double* part = parts.data() + chunk * kBlock;
-        std::fill(part, part + width, 0.0);
-        const std::size_t j0 = i1 + chunk * kChunk, j1 = std::min(n, j0 + kChunk);
-        std::size_t j = j0;
-        // Four rows at once, each adding to the sums in row order.
-        for (; j + 4 <= j1; j += 4) {
-          const double* r0 = lu + j * n;
-          const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
-          double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
-          for (std::size_t i = i1; i-- > i0;) {
-            double p = part[i - i0];
-            p = Gather(p, y0, r0[i]);
-            p = Gather(p, y1, r1[i]);
-            p = Gather(p, y2, r2[i]);
-            p = Gather(p, y3, r3[i]);
-            part[i - i0] = p;
-            y0 = Scale(y0, r0[i]);
-            y1 = Scale(y1, r1[i]);
-            y2 = Scale(y2, r2[i]);
-            y3 = Scale(y3, r3[i]);
-          }
-          v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
-        }
-        for (; j < j1; ++j) {
-          const double* row = lu + j * n;
-          double y = v[j];
-          for (std::size_t i = i1; i-- > i0;) {
-            part[i - i0] = Gather(part[i - i0], y, row[i]);
-            y = Scale(y, row[i]);
-          }
-          v[j] = y;
-        }
-      }
-      team.Sync();
-      if (member == 0) {
+    team.Sync();
+    const auto [first, last] = Share(k1, n, member, team.size());
+    for (std::size_t k = k0; k < k1; ++k) {
+      const double* row = lu + k * n;
+      const double u = v[k];
+      for (std::size_t c = first; c < last; ++c) v[c] -= row[c] * u;
+    }
+    team.Sync();
+  }
+  // v <- L'(0)^T ... L'(n-2)^T v. L'(i)^T takes from v(i) the sum, over the
+  // rows j > i that step i changed, of v(j) / d(i), and divides each such
+  // v(j) by its divisor e. Steps go from the last; a block's rows below it
+  // add to per-chunk sums, then member 0 finishes the block's own rows.
+  for (std::size_t i1 = n > 0 ? n - 1 : 0; i1 > 0;) {
+    const std::size_t i0 = i1 > kBlock ? i1 - kBlock : 0, width = i1 - i0;
+    const std::size_t chunks = (n - i1 + kChunk - 1) / kChunk;
+    const auto [firstChunk, lastChunk] = Share(0, chunks, member, team.size());
+    for (std::size_t chunk = firstChunk; chunk < lastChunk; ++chunk) {
+      double* part = parts.data() + chunk * kBlock;
+      std::fill(part, part + width, 0.0);
+      const std::size_t j0 = i1 + chunk * kChunk, j1 = std::min(n, j0 + kChunk);
+      std::size_t j = j0;
+      // Four rows at once, each adding to the sums in row order.
+      for (; j + 4 <= j1; j += 4) {
+        const double* r0 = lu + j * n;
+        const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
+        double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
         for (std::size_t i = i1; i-- > i0;) {
-          double s = 0.0;
-          for (std::size_t chunk = 0; chunk < chunks; ++chunk) s += parts[chunk * kBlock + i - i0];
-          for (std::size_t j = i + 1; j < i1; ++j) {
-            s = Gather(s, v[j], lu[j * n + i]);
-            v[j] = Scale(v[j], lu[j * n + i]);
-          }
-          v[i] -= s / lu[i * n + i];
+          double p = part[i - i0];
+          p = Gather(p, y0, r0[i]);
+          p = Gather(p, y1, r1[i]);
+          p = Gather(p, y2, r2[i]);
+          p = Gather(p, y3, r3[i]);
+          part[i - i0] = p;
+          y0 = Scale(y0, r0[i]);
+          y1 = Scale(y1, r1[i]);
+          y2 = Scale(y2, r2[i]);
+          y3 = Scale(y3, r3[i]);
         }
+        v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
       }
-      team.Sync();
-      i1 = i0;
+      for (; j < j1; ++j) {
+        const double* row = lu + j * n;
+        double y = v[j];
+        for (std::size_t i = i1; i-- > i0;) {
+          part[i - i0] = Gather(part[i - i0], y, row[i]);
+          y = Scale(y, row[i]);
+        }
+        v[j] = y;
+      }
     }
-  });
+    team.Sync();
+    if (member == 0) {
+      for (std::size_t i = i1; i-- > i0;) {
+        double s = 0.0;
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) s += parts[chunk * kBlock + i - i0];
+        for (std::size_t j = i + 1; j < i1; ++j) {
+          s = Gather(s, v[j], lu[j * n + i]);
+          v[j] = Scale(v[j], lu[j * n + i]);
+        }
+        v[i] -= s / lu[i * n + i];
+      }
+    }
+    team.Sync();
+    i1 = i0;
+  }
+}
+
+// The exchanges undone, from the last: P^T v.
+void ExchangeBack(const Factors& f, double* v) {
+  const std::size_t n = static_cast<std::size_t>(f.n);
   for (std::size_t i = n > 0 ? n - 1 : 0; i-- > 0;)
     if (f.exchanges[i] != static_cast<std::int32_t>(i)) std::swap(v[i], v[f.exchanges[i]]);
+}
+
+std::size_t PartsSize(std::size_t n) {
+  return (n / kChunk + 1) * kBlock;
+}
+
+}  // namespace
+
+void SolveTransposedWithFactors(const Factors& f, double* v, int threads) {
+  const std::size_t n = static_cast<std::size_t>(f.n);
+  SolveScratch scratch{{}, {}, std::vector<double>(PartsSize(n))};
+  ThreadTeam team(Members(n, threads));
+  team.Run([&](int member) { SolveTransposedMember(f, v, team, member, scratch); });
+  ExchangeBack(f, v);
 }
 
 double EstimateOneNorm(int size, const std::function<void(double*, int)>& apply,
@@ -342,9 +386,57 @@ double EstimateOneNorm(int size, const std::function<void(double*, int)>& apply,
 }
 
 double EstimateInverseOneNorm(const Factors& f, int threads) {
-  return EstimateOneNorm(
-      f.n, [&](double* v, int count) { SolveWithFactors(f, v, threads, count); },
-      [&](double* v) { SolveTransposedWithFactors(f, v, threads); });
+  const std::size_t n = static_cast<std::size_t>(f.n);
+  const int members = Members(n, threads);
+  if (members == 1) {
+    return EstimateOneNorm(
+        f.n, [&](double* v, int count) { SolveWithFactors(f, v, 1, count); },
+        [&](double* v) { SolveTransposedWithFactors(f, v, 1); });
+  }
+  // One team for all the solves, whose threads would otherwise be started
+  // for each: member 0 climbs and hands each solve to the others at a
+  // barrier; every solve ends at one, so the others are waiting for the next.
+  enum class Job { kSolve, kTransposed, kDone };
+  Job job = Job::kDone;
+  double* jobVectors = nullptr;
+  std::size_t jobCount = 0;
+  SolveScratch scratch{{}, {}, std::vector<double>(PartsSize(n))};
+  double estimate = 0.0;
+  ThreadTeam team(members);
+  team.Run([&](int member) {
+    if (member != 0) {
+      for (;;) {
+        team.Sync();
+        if (job == Job::kDone) return;
+        if (job == Job::kSolve) {
+          SolveMember(f, jobVectors, jobCount, team, member, scratch);
+        } else {
+          SolveTransposedMember(f, jobVectors, team, member, scratch);
+        }
+      }
+    }
+    const auto solve = [&](double* v, int count) {
+      jobCount = static_cast<std::size_t>(count);
+      Exchange(f, v, jobCount);
+      scratch.scaled.assign(jobCount * n, 0.0);
+      scratch.sums.assign(jobCount * n, 0.0);
+      job = Job::kSolve;
+      jobVectors = v;
+      team.Sync();
+      SolveMember(f, v, jobCount, team, 0, scratch);
+    };
+    const auto solveTransposed = [&](double* v) {
+      job = Job::kTransposed;
+      jobVectors = v;
+      team.Sync();
+      SolveTransposedMember(f, v, team, 0, scratch);
+      ExchangeBack(f, v);
+    };
+    estimate = EstimateOneNorm(f.n, solve, solveTransposed);
+    job = Job::kDone;
+    team.Sync();
+  });
+  return estimate;
 }
 
 }  // namespace solve
