@@ -106,6 +106,15 @@ Accuracy Judge(bool singular, double backwardError, double conditionEstimate) {
 
 namespace {
 
+constexpr std::size_t kSlice = 256;
+
+int NormsMembers(std::size_t rows, std::size_t cols, int threads) {
+  const std::size_t slices = (cols + kSlice - 1) / kSlice;
+  return rows * cols < (1u << 18)
+             ? 1
+             : std::max(1, std::min(ResolveThreadCount(threads), static_cast<int>(slices)));
+}
+
 // Norms' one pass, in slices of kSlice columns taken by the members in turn:
 // each column sums its rows in order, and each row adds up its slices' parts
 // in slice order, so the norms do not depend on the thread count. With a
@@ -113,12 +122,8 @@ namespace {
 MatrixNorms NormsPass(const DenseMatrix& a, int threads, double* copy) {
   const std::size_t rows = static_cast<std::size_t>(a.Rows());
   const std::size_t cols = static_cast<std::size_t>(a.Cols());
-  constexpr std::size_t kSlice = 256;
   const std::size_t slices = (cols + kSlice - 1) / kSlice;
-  const int members =
-      rows * cols < (1u << 18)
-          ? 1
-          : std::max(1, std::min(ResolveThreadCount(threads), static_cast<int>(slices)));
+  const int members = NormsMembers(rows, cols, threads);
   std::vector<double> rowParts(slices * rows), columnSums(cols, 0.0);
   ThreadTeam team(members);
   team.Run([&](int member) {
@@ -167,6 +172,14 @@ MatrixNorms Norms(const DenseMatrix& a, int threads) {
 }
 
 DenseMatrix CopyWithNorms(const DenseMatrix& a, MatrixNorms& norms, int threads) {
+  const std::size_t rows = static_cast<std::size_t>(a.Rows());
+  const std::size_t cols = static_cast<std::size_t>(a.Cols());
+  // Alone, a member copies faster in one stretch than slice by slice.
+  if (NormsMembers(rows, cols, threads) == 1) {
+    DenseMatrix copy(a);
+    norms = NormsPass(a, 1, nullptr);
+    return copy;
+  }
   DenseMatrix copy(a.Rows(), a.Cols(), DenseMatrix::Unset{});
   norms = NormsPass(a, threads, copy.Data());
   return copy;
