@@ -77,40 +77,6 @@ bool EliminatePanel(Shared& sh, ThreadTeam& team, int member, std::size_t i0, st
   return exchanged;
 }
 
-bool FactorBlockRows(const Shared& sh, std::size_t i0, std::size_t i1, BlockFactors* f) {
-  const std::size_t B = i1 - i0;
-  double* rows = f->rows.data();
-  // The rows come from other members' caches: ask for all of them at once.
-  for (std::size_t r = 0; r < B; ++r)
-    for (std::size_t k = 0; k < B; k += 8) __builtin_prefetch(sh.Row(i0 + r) + i0 + k);
-  for (std::size_t r = 0; r < B; ++r) {
-    std::copy_n(sh.Row(i0 + r) + i0, B, rows + r * B);
-    f->b[r] = sh.b[i0 + r];
-    f->counts[r] = 0;
-  }
-  for (std::size_t s = 0; s < B; ++s) {
-    const double* pivot = rows + s * B;
-    const double d = pivot[s];
-    if (ZeroOrNan(d)) return false;
-    f->diagonal[s] = d;
-    const std::size_t lo = sh.whole ? 0 : s + 1;
-    double* q = f->panelQ.data() + s * B;
-    kernel::DivideRow(sh.path, pivot + lo, B - lo, PrepareDivisor(d), q + lo);
-    f->panelQb[s] = f->b[s] / d;
-    for (std::size_t r = s + 1; r < B; ++r) {
-      double* row = rows + r * B;
-      const double e = row[s];
-      if (ZeroOrNan(e)) continue;
-      const PendingStep step{PrepareDivisor(e), static_cast<int>(s)};
-      f->pending[r * kSteps + static_cast<std::size_t>(f->counts[r]++)] = step;
-      f->b[r] = f->b[r] / e - f->panelQb[s];
-      const PendingStep now{step.divisor, 0};
-      kernel::ApplySteps(sh.path, row + lo, B - lo, q + lo, 0, &now, 1);
-    }
-  }
-  return true;
-}
-
 void StoreBlockRows(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f) {
   const std::size_t B = i1 - i0;
   for (std::size_t r = 0; r < B; ++r) {
@@ -147,92 +113,147 @@ SOLVE_TARGET_AVX2 inline void Transpose4Registers(__m256d v0, __m256d v1, __m256
   _mm256_store_pd(out + 12, _mm256_permute2f128_pd(t1, t3, 0x31));
 }
 
-// Eight rows' panels transposed, a column in two vectors, so that one step of
-// all the rows is one pass over the columns: the rows' chains (each step's
-// divisor is the entry the step before wrote) run side by side in the lanes.
-// A lane whose divisor is zero or NaN (a skipped row, or no row) keeps its
-// values through a blend; the others get x / e - q exactly as the row-wise
-// kernel gives it, x / e from vdivpd or, inside the guard, the reciprocal.
+// Up to eight rows of a panel transposed, a column in two vectors, so that one
+// step of all the rows is one pass over the columns: the rows' chains (each
+// step's divisor is the entry the step before wrote) run side by side in the
+// lanes. A lane whose divisor is zero or NaN (a skipped row, or no row) keeps
+// its values through a blend; the others get x / e - q exactly as the
+// row-wise kernel gives it, x / e from vdivpd or, inside the guard, the
+// reciprocal.
+struct PanelLanes {
+  static constexpr std::size_t L = kOwnRows;
+  alignas(32) double tile[kSteps * L];
+  alignas(32) double bs[L];
+  int count[L] = {};
+  PendingStep* pending[L] = {};  // each row's step list
+
+  // rows x B values from row[0] on, rows `stride` apart, and their b.
+  SOLVE_TARGET_AVX2 void Load(const double* row, std::size_t stride, std::size_t rows,
+                              std::size_t B, const double* b) {
+    if (rows == L && B % 4 == 0) {
+      for (std::size_t h = 0; h < L; h += 4)
+        for (std::size_t k = 0; k < B; k += 4)
+          Transpose4(row + h * stride + k, stride, tile + k * L + h, L);
+    } else {
+      for (std::size_t j = 0; j < L; ++j)
+        for (std::size_t k = 0; k < B; ++k) tile[k * L + j] = j < rows ? row[j * stride + k] : 0.0;
+    }
+    for (std::size_t j = 0; j < L; ++j) bs[j] = j < rows ? b[j] : 0.0;
+  }
+
+  SOLVE_TARGET_AVX2 void Store(double* row, std::size_t stride, std::size_t rows, std::size_t B,
+                               double* b) const {
+    if (rows == L && B % 4 == 0) {
+      for (std::size_t h = 0; h < L; h += 4)
+        for (std::size_t k = 0; k < B; k += 4)
+          Transpose4(tile + k * L + h, L, row + h * stride + k, stride);
+    } else {
+      for (std::size_t j = 0; j < rows; ++j)
+        for (std::size_t k = 0; k < B; ++k) row[j * stride + k] = tile[k * L + j];
+    }
+    for (std::size_t j = 0; j < rows; ++j) b[j] = bs[j];
+  }
+
+  // Steps [s0, s1) on the lanes from `fromLane` on: quotient row s is
+  // q[s * B ..], b's quotient qb[s].
+  template <bool kReciprocal>
+  SOLVE_TARGET_AVX2 void Steps(std::size_t s0, std::size_t s1, std::size_t fromLane, std::size_t B,
+                               bool whole, const double* q, const double* qb) {
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d ones = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m256d from = _mm256_set1_pd(static_cast<double>(fromLane));
+    const __m256d take0 = _mm256_cmp_pd(_mm256_set_pd(3, 2, 1, 0), from, _CMP_GE_OQ);
+    const __m256d take1 = _mm256_cmp_pd(_mm256_set_pd(7, 6, 5, 4), from, _CMP_GE_OQ);
+    alignas(32) double steps[L * 4];  // lane j's divisor: e, y, lo, hi
+    __m256d b0 = _mm256_load_pd(bs), b1 = _mm256_load_pd(bs + 4);
+    for (std::size_t s = s0; s < s1; ++s) {
+      const __m256d e0 = _mm256_load_pd(tile + s * L), e1 = _mm256_load_pd(tile + s * L + 4);
+      const __m256d on0 = _mm256_and_pd(_mm256_cmp_pd(e0, zero, _CMP_NEQ_OQ), take0);
+      const __m256d on1 = _mm256_and_pd(_mm256_cmp_pd(e1, zero, _CMP_NEQ_OQ), take1);
+      const int on = _mm256_movemask_pd(on0) | _mm256_movemask_pd(on1) << 4;
+      if (on == 0) continue;
+      const avx2::Divisors4 d0 = avx2::PrepareDivisors(e0), d1 = avx2::PrepareDivisors(e1);
+      Transpose4Registers(e0, d0.y, d0.lo, d0.hi, steps);
+      Transpose4Registers(e1, d1.y, d1.lo, d1.hi, steps + 16);
+      for (std::size_t j = 0; j < L; ++j) {
+        if ((on >> j & 1) == 0) continue;
+        PendingStep& step = pending[j][count[j]++];
+        step.divisor =
+            MarksteinDivisor{steps[4 * j], steps[4 * j + 1], steps[4 * j + 2], steps[4 * j + 3]};
+        step.quotientRow = static_cast<int>(s);
+      }
+      const __m256d qbs = _mm256_set1_pd(qb[s]);
+      b0 = _mm256_blendv_pd(b0, _mm256_sub_pd(_mm256_div_pd(b0, e0), qbs), on0);
+      b1 = _mm256_blendv_pd(b1, _mm256_sub_pd(_mm256_div_pd(b1, e1), qbs), on1);
+      // Lanes that take no step pass the guard: their results are thrown away.
+      const __m256d off0 = _mm256_xor_pd(on0, ones), off1 = _mm256_xor_pd(on1, ones);
+      const double* qs = q + s * B;
+      for (std::size_t k = whole ? 0 : s + 1; k < B; ++k) {
+        double* col = tile + k * L;
+        const __m256d x0 = _mm256_load_pd(col), x1 = _mm256_load_pd(col + 4);
+        __m256d r0, r1;
+        if constexpr (kReciprocal) {
+          const __m256d ok0 = _mm256_or_pd(avx2::GuardMask(x0, d0.lo, d0.hi), off0);
+          const __m256d ok1 = _mm256_or_pd(avx2::GuardMask(x1, d1.lo, d1.hi), off1);
+          r0 = _mm256_movemask_pd(ok0) == 0xf ? avx2::ReciprocalQuotient(x0, e0, d0.y)
+                                              : _mm256_div_pd(x0, e0);
+          r1 = _mm256_movemask_pd(ok1) == 0xf ? avx2::ReciprocalQuotient(x1, e1, d1.y)
+                                              : _mm256_div_pd(x1, e1);
+        } else {
+          r0 = _mm256_div_pd(x0, e0);
+          r1 = _mm256_div_pd(x1, e1);
+        }
+        const __m256d qk = _mm256_set1_pd(qs[k]);
+        _mm256_store_pd(col, _mm256_blendv_pd(x0, _mm256_sub_pd(r0, qk), on0));
+        _mm256_store_pd(col + 4, _mm256_blendv_pd(x1, _mm256_sub_pd(r1, qk), on1));
+      }
+    }
+    _mm256_store_pd(bs, b0);
+    _mm256_store_pd(bs + 4, b1);
+  }
+};
+
 template <bool kReciprocal>
 SOLVE_TARGET_AVX2 void PanelTile(Shared& sh, std::size_t i0, std::size_t B, const BlockFactors& f,
                                  std::size_t first, std::size_t rows) {
-  constexpr std::size_t L = kOwnRows;
-  alignas(32) double tile[kSteps * L];
-  alignas(32) double bs[L];
-  alignas(32) double steps[L * 4];  // lane j's divisor: e, y, lo, hi
-  int count[L] = {};
-  if (rows == L && B % 4 == 0) {
-    for (std::size_t h = 0; h < L; h += 4)
-      for (std::size_t k = 0; k < B; k += 4)
-        Transpose4(sh.Row(first + h) + i0 + k, sh.n, tile + k * L + h, L);
-  } else {
-    for (std::size_t j = 0; j < L; ++j)
-      for (std::size_t k = 0; k < B; ++k)
-        tile[k * L + j] = j < rows ? sh.Row(first + j)[i0 + k] : 0.0;
-  }
-  for (std::size_t j = 0; j < L; ++j) {
-    bs[j] = j < rows ? sh.b[first + j] : 0.0;
-  }
-  const __m256d zero = _mm256_setzero_pd();
-  __m256d b0 = _mm256_load_pd(bs), b1 = _mm256_load_pd(bs + 4);
-  for (std::size_t s = 0; s < B; ++s) {
-    const __m256d e0 = _mm256_load_pd(tile + s * L), e1 = _mm256_load_pd(tile + s * L + 4);
-    const __m256d on0 = _mm256_cmp_pd(e0, zero, _CMP_NEQ_OQ);
-    const __m256d on1 = _mm256_cmp_pd(e1, zero, _CMP_NEQ_OQ);
-    const int on = _mm256_movemask_pd(on0) | _mm256_movemask_pd(on1) << 4;
-    if (on == 0) continue;
-    const avx2::Divisors4 d0 = avx2::PrepareDivisors(e0), d1 = avx2::PrepareDivisors(e1);
-    Transpose4Registers(e0, d0.y, d0.lo, d0.hi, steps);
-    Transpose4Registers(e1, d1.y, d1.lo, d1.hi, steps + 16);
-    for (std::size_t j = 0; j < L; ++j) {
-      if ((on >> j & 1) == 0) continue;
-      PendingStep& step = sh.pending[(first + j) * kSteps + static_cast<std::size_t>(count[j]++)];
-      step.divisor =
-          MarksteinDivisor{steps[4 * j], steps[4 * j + 1], steps[4 * j + 2], steps[4 * j + 3]};
-      step.quotientRow = static_cast<int>(s);
+  PanelLanes lanes;
+  lanes.Load(sh.Row(first) + i0, sh.n, rows, B, sh.b + first);
+  for (std::size_t j = 0; j < rows; ++j)
+    lanes.pending[j] = sh.pending.data() + (first + j) * kSteps;
+  lanes.Steps<kReciprocal>(0, B, 0, B, sh.whole, f.panelQ.data(), f.panelQb.data());
+  lanes.Store(sh.Row(first) + i0, sh.n, rows, B, sh.b + first);
+  for (std::size_t j = 0; j < rows; ++j) sh.pendingCount[first + j] = lanes.count[j];
+}
+
+// FactorBlockRows eight rows at a time: each group first takes the steps of
+// the rows above it, then its own one by one, the pivot row a lane of it.
+template <bool kReciprocal>
+SOLVE_TARGET_AVX2 bool FactorTiles(const Shared& sh, std::size_t i0, std::size_t B,
+                                   BlockFactors* f) {
+  constexpr std::size_t L = PanelLanes::L;
+  for (std::size_t t0 = 0; t0 < B; t0 += L) {
+    const std::size_t rows = std::min(L, B - t0);
+    PanelLanes lanes;
+    lanes.Load(sh.Row(i0 + t0) + i0, sh.n, rows, B, sh.b + i0 + t0);
+    for (std::size_t j = 0; j < rows; ++j) lanes.pending[j] = f->pending.data() + (t0 + j) * kSteps;
+    lanes.Steps<kReciprocal>(0, t0, 0, B, sh.whole, f->panelQ.data(), f->panelQb.data());
+    for (std::size_t i = 0; i < rows; ++i) {
+      const std::size_t s = t0 + i;
+      const double d = lanes.tile[s * L + i];
+      if (ZeroOrNan(d)) return false;
+      f->diagonal[s] = d;
+      const std::size_t lo = sh.whole ? 0 : s + 1;
+      double pivot[kSteps];
+      for (std::size_t k = lo; k < B; ++k) pivot[k] = lanes.tile[k * L + i];
+      kernel::DivideRow(sh.path, pivot + lo, B - lo, PrepareDivisor(d),
+                        f->panelQ.data() + s * B + lo);
+      f->panelQb[s] = lanes.bs[i] / d;
+      lanes.Steps<kReciprocal>(s, s + 1, i + 1, B, sh.whole, f->panelQ.data(), f->panelQb.data());
     }
-    const __m256d qb = _mm256_set1_pd(f.panelQb[s]);
-    b0 = _mm256_blendv_pd(b0, _mm256_sub_pd(_mm256_div_pd(b0, e0), qb), on0);
-    b1 = _mm256_blendv_pd(b1, _mm256_sub_pd(_mm256_div_pd(b1, e1), qb), on1);
-    const __m256d y0 = d0.y, y1 = d1.y, lo0 = d0.lo, lo1 = d1.lo, hi0 = d0.hi, hi1 = d1.hi;
-    // Lanes that take no step pass the guard: their results are thrown away.
-    const __m256d off0 = _mm256_cmp_pd(e0, zero, _CMP_EQ_UQ);
-    const __m256d off1 = _mm256_cmp_pd(e1, zero, _CMP_EQ_UQ);
-    const double* q = f.panelQ.data() + s * B;
-    for (std::size_t k = sh.whole ? 0 : s + 1; k < B; ++k) {
-      double* col = tile + k * L;
-      const __m256d x0 = _mm256_load_pd(col), x1 = _mm256_load_pd(col + 4);
-      __m256d r0, r1;
-      if constexpr (kReciprocal) {
-        const __m256d ok0 = _mm256_or_pd(avx2::GuardMask(x0, lo0, hi0), off0);
-        const __m256d ok1 = _mm256_or_pd(avx2::GuardMask(x1, lo1, hi1), off1);
-        r0 = _mm256_movemask_pd(ok0) == 0xf ? avx2::ReciprocalQuotient(x0, e0, y0)
-                                            : _mm256_div_pd(x0, e0);
-        r1 = _mm256_movemask_pd(ok1) == 0xf ? avx2::ReciprocalQuotient(x1, e1, y1)
-                                            : _mm256_div_pd(x1, e1);
-      } else {
-        r0 = _mm256_div_pd(x0, e0);
-        r1 = _mm256_div_pd(x1, e1);
-      }
-      const __m256d qk = _mm256_set1_pd(q[k]);
-      _mm256_store_pd(col, _mm256_blendv_pd(x0, _mm256_sub_pd(r0, qk), on0));
-      _mm256_store_pd(col + 4, _mm256_blendv_pd(x1, _mm256_sub_pd(r1, qk), on1));
-    }
+    lanes.Store(f->rows.data() + t0 * B, B, rows, B, f->b.data() + t0);
+    for (std::size_t j = 0; j < rows; ++j) f->counts[t0 + j] = lanes.count[j];
   }
-  _mm256_store_pd(bs, b0);
-  _mm256_store_pd(bs + 4, b1);
-  if (rows == L && B % 4 == 0) {
-    for (std::size_t h = 0; h < L; h += 4)
-      for (std::size_t k = 0; k < B; k += 4)
-        Transpose4(tile + k * L + h, L, sh.Row(first + h) + i0 + k, sh.n);
-  } else {
-    for (std::size_t j = 0; j < rows; ++j)
-      for (std::size_t k = 0; k < B; ++k) sh.Row(first + j)[i0 + k] = tile[k * L + j];
-  }
-  for (std::size_t j = 0; j < rows; ++j) {
-    sh.b[first + j] = bs[j];
-    sh.pendingCount[first + j] = count[j];
-  }
+  return true;
 }
 
 // The same row by row, for the portable path.
@@ -277,6 +298,42 @@ void PanelRows(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f
 }
 
 }  // namespace
+
+bool FactorBlockRows(const Shared& sh, std::size_t i0, std::size_t i1, BlockFactors* f) {
+  const std::size_t B = i1 - i0;
+  if (sh.path == Path::kAvx2Reciprocal) return FactorTiles<true>(sh, i0, B, f);
+  if (sh.path == Path::kAvx2Divide) return FactorTiles<false>(sh, i0, B, f);
+  double* rows = f->rows.data();
+  // The rows come from other members' caches: ask for all of them at once.
+  for (std::size_t r = 0; r < B; ++r)
+    for (std::size_t k = 0; k < B; k += 8) __builtin_prefetch(sh.Row(i0 + r) + i0 + k);
+  for (std::size_t r = 0; r < B; ++r) {
+    std::copy_n(sh.Row(i0 + r) + i0, B, rows + r * B);
+    f->b[r] = sh.b[i0 + r];
+    f->counts[r] = 0;
+  }
+  for (std::size_t s = 0; s < B; ++s) {
+    const double* pivot = rows + s * B;
+    const double d = pivot[s];
+    if (ZeroOrNan(d)) return false;
+    f->diagonal[s] = d;
+    const std::size_t lo = sh.whole ? 0 : s + 1;
+    double* q = f->panelQ.data() + s * B;
+    kernel::DivideRow(sh.path, pivot + lo, B - lo, PrepareDivisor(d), q + lo);
+    f->panelQb[s] = f->b[s] / d;
+    for (std::size_t r = s + 1; r < B; ++r) {
+      double* row = rows + r * B;
+      const double e = row[s];
+      if (ZeroOrNan(e)) continue;
+      const PendingStep step{PrepareDivisor(e), static_cast<int>(s)};
+      f->pending[r * kSteps + static_cast<std::size_t>(f->counts[r]++)] = step;
+      f->b[r] = f->b[r] / e - f->panelQb[s];
+      const PendingStep now{step.divisor, 0};
+      kernel::ApplySteps(sh.path, row + lo, B - lo, q + lo, 0, &now, 1);
+    }
+  }
+  return true;
+}
 
 void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f,
                      std::size_t first, std::size_t last) {
