@@ -27,11 +27,13 @@ Path ResolvePath(DivisionPath wanted) {
 }
 
 // The quotient bounds for a segment starting at column c; they exist for
-// segments that start on a 32-column chunk (all but the last block's).
-const kernel::QuotientBounds* BoundsAt(const Shared& sh, std::size_t c,
+// segments that start on a 16-column boundary (all but the last block's).
+// The bounds over all quotient rows are complete only after FinishPivotRows.
+const kernel::QuotientBounds* BoundsAt(const Shared& sh, std::size_t c, bool columns,
                                        kernel::QuotientBounds* storage) {
-  if (c % 32 != 0) return nullptr;
-  *storage = kernel::QuotientBounds{sh.quotientMax.data() + c / 32, sh.chunks};
+  if (c % 16 != 0) return nullptr;
+  *storage = kernel::QuotientBounds{sh.quotientMax.data() + c / 32, sh.chunks, c % 32,
+                                    columns ? sh.columnMax.data() + c / 32 : nullptr};
   return storage;
 }
 
@@ -54,7 +56,7 @@ void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& 
     const std::size_t item = ticket.fetch_add(1);
     if (item >= out.Items(kChunkWidth)) return;
     const auto [c, w] = out.Item(item, kChunkWidth);
-    const kernel::QuotientBounds* bounds = BoundsAt(sh, c, &boundsAt);
+    const kernel::QuotientBounds* bounds = BoundsAt(sh, c, false, &boundsAt);
     for (std::size_t s = i0; s < i1; ++s) {
       double* row = sh.Row(s);
       kernel::ApplySteps(sh.path, row + c, w, sh.quotients.data() + c, n,
@@ -67,25 +69,33 @@ void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& 
               kernel::MaxMagnitude(q + k, std::min<std::size_t>(32, w - k));
       }
     }
+    if (bounds != nullptr) {
+      for (std::size_t j = c / 32; j <= (c + w - 1) / 32; ++j) {
+        double top = 0.0;
+        for (std::size_t t = 0; t < i1 - i0; ++t)
+          top = std::max(top, sh.quotientMax[t * sh.chunks + j]);
+        sh.columnMax[j] = top;
+      }
+    }
   }
 }
 
 // Columns per segment of the trailing update: one register block of the kernel.
-constexpr std::size_t kSegmentWidth = 32;
+constexpr std::size_t kSegmentWidth = 48;
 
 // Rows [r0, r1) below the block take the block's steps on their outside
 // columns [c, c + w).
 void UpdateItem(Shared& sh, std::size_t c, std::size_t w, std::size_t r0, std::size_t r1) {
   kernel::QuotientBounds boundsAt{};
-  // A segment at a time through all the rows: its quotients (kSteps x 32,
-  // 16 KB) then stay in the L1 cache from one row to the next. The last
+  // A segment at a time through all the rows: its quotients (kSteps x 48,
+  // 24 KB) then stay in the L1 cache from one row to the next. The last
   // segment takes the rest of the group, so no segment is cut short.
   for (std::size_t k = 0; k < w; k += kSegmentWidth) {
     const std::size_t width = w - k < 2 * kSegmentWidth ? w - k : kSegmentWidth;
-    const kernel::QuotientBounds* bounds = BoundsAt(sh, c + k, &boundsAt);
+    const kernel::QuotientBounds* bounds = BoundsAt(sh, c + k, true, &boundsAt);
     for (std::size_t r = r0; r < r1; ++r)
       kernel::ApplySteps(sh.path, sh.Row(r) + c + k, width, sh.quotients.data() + c + k, sh.n,
-                         sh.pending.data() + r * kSteps, sh.pendingCount[r], bounds);
+                         sh.pending.data() + r * kSteps, sh.pendingCount[r], bounds, &sh.growth[r]);
     if (width > kSegmentWidth) break;
   }
 }
@@ -232,6 +242,9 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
                         PivotSteps{sh.pending.data() + i0 * kSteps, sh.pendingCount.data() + i0,
                                    diagonal.data()},
                         sh.tickets[block]);
+        for (std::size_t r = i1 + (n - i1) * self / members;
+             r < i1 + (n - i1) * (self + 1) / members; ++r)
+          sh.growth[r] = kernel::SummarizeSteps(sh.pending.data() + r * kSteps, sh.pendingCount[r]);
         team.Sync();
       }
       TrailingPhase(sh, out, deal, trailingCursors, self);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "solve/core/kernel/reciprocal_division.h"
 
@@ -28,19 +29,34 @@ struct PendingStep {
   int quotientRow;
 };
 
-// Upper bounds of |q| for the segment's 32-column chunks: quotient row t,
-// chunk j (columns 32j .. 32j + 31 of the segment) at max[t * stride + j];
-// +inf where a quotient is not finite.
+// Upper bounds of |q| for 32-column chunks: quotient row t, chunk j at
+// max[t * stride + j], +inf where a quotient is not finite. The segment
+// starts at column `offset` (0 or 16) of chunk 0. columnMax[j], when given,
+// bounds chunk j over every quotient row the steps may name.
 struct QuotientBounds {
   const double* max;
   std::size_t stride;
+  std::size_t offset = 0;
+  const double* columnMax = nullptr;
 };
+
+// What a row's steps can do to a bound |x| <= 2^b: over all of them b grows
+// by at most `growth` (beyond the quotients' own bound), and every step's
+// guard admits |x| <= 2^limit. Computed once per row and block, it lets the
+// kernel check the guard's upper half once per segment.
+struct StepGrowth {
+  std::int64_t growth;
+  std::int64_t limit;
+};
+
+StepGrowth SummarizeSteps(const PendingStep* steps, int count);
 
 // For each step s in order: seg[k] = seg[k] / e_s - q[s.quotientRow * qStride + k],
 // k = 0 .. width - 1. With bounds, the reciprocal path checks most of its
 // guard once per segment instead of at every step (see eliminate_kernels.cpp).
 void ApplySteps(Path path, double* seg, std::size_t width, const double* q, std::size_t qStride,
-                const PendingStep* steps, int count, const QuotientBounds* bounds = nullptr);
+                const PendingStep* steps, int count, const QuotientBounds* bounds = nullptr,
+                const StepGrowth* growth = nullptr);
 
 // The largest |v| of values[0 .. count), or +inf if one is not finite.
 double MaxMagnitude(const double* values, std::size_t count);

@@ -337,10 +337,14 @@ bool FactorBlockRows(const Shared& sh, std::size_t i0, std::size_t i1, BlockFact
 
 void PanelBelowBlock(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f,
                      std::size_t first, std::size_t last) {
-  if (sh.path == Path::kPortable) return PanelRows(sh, i0, i1, f, first, last);
-  if (sh.path == Path::kAvx2Reciprocal)
-    return PanelTile<true>(sh, i0, i1 - i0, f, first, last - first);
-  PanelTile<false>(sh, i0, i1 - i0, f, first, last - first);
+  if (sh.path == Path::kPortable)
+    PanelRows(sh, i0, i1, f, first, last);
+  else if (sh.path == Path::kAvx2Reciprocal)
+    PanelTile<true>(sh, i0, i1 - i0, f, first, last - first);
+  else
+    PanelTile<false>(sh, i0, i1 - i0, f, first, last - first);
+  for (std::size_t r = first; r < last; ++r)
+    sh.growth[r] = kernel::SummarizeSteps(sh.pending.data() + r * kSteps, sh.pendingCount[r]);
 }
 
 }  // namespace solve::block

@@ -21,7 +21,7 @@ using kernel::PendingStep;
 // and the block's quotient rows for one column group (kSteps x kGroupWidth)
 // stay in the L2 cache.
 inline constexpr int kSteps = 64;
-inline constexpr std::size_t kGroupWidth = 256;  // columns per trailing work item
+inline constexpr std::size_t kGroupWidth = 240;  // columns per trailing work item
 inline constexpr int kGroupRows = 4;             // rows per trailing work item
 inline constexpr std::size_t kChunkWidth = 64;   // columns per pivot-row work item
 // Rows below the pivot rows belong to members in groups of kOwnRows, dealt in
@@ -47,6 +47,9 @@ struct Shared {
   // Per quotient row, the largest |q| of each 32-column chunk (kernel::QuotientBounds).
   std::size_t chunks = (n + 31) / 32;
   std::vector<double> quotientMax = std::vector<double>(kSteps * chunks);
+  std::vector<double> columnMax = std::vector<double>(chunks);  // the same over all quotient rows
+  // Per row below the block, what its pending steps can do (kernel::StepGrowth).
+  std::vector<kernel::StepGrowth> growth = std::vector<kernel::StepGrowth>(n);
   std::int32_t* exchanges = nullptr;  // FastEliminateOptions::exchanges
 
   double* Row(std::size_t r) const { return a + r * n; }
