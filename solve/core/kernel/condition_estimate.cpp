@@ -151,9 +151,39 @@ void SolveMember(const Factors& f, double* vectors, std::size_t m, ThreadTeam& t
       for (std::size_t k = 0; k < m; ++k) {
         double* v = vectors + k * n;
         double* scaled = scaledAll.data() + k * n;
-        for (std::size_t i = i0; i < i1; ++i) {
-          scaled[i] = v[i] / lu[i * n + i];
-          for (std::size_t j = i + 1; j < i1; ++j) v[j] = Step(v[j], lu[j * n + i], scaled[i]);
+        // Row by row along the rows (not down the columns), each row's steps
+        // in step order and its scaled value once they are all in; four rows
+        // at once run four chains, the steps among the four last.
+        std::size_t j = i0;
+        for (; j + 4 <= i1; j += 4) {
+          const double* r0 = lu + j * n;
+          const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
+          double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
+          for (std::size_t i = i0; i < j; ++i) {
+            const double t = scaled[i];
+            y0 = Step(y0, r0[i], t);
+            y1 = Step(y1, r1[i], t);
+            y2 = Step(y2, r2[i], t);
+            y3 = Step(y3, r3[i], t);
+          }
+          scaled[j] = y0 / r0[j];
+          y1 = Step(y1, r1[j], scaled[j]);
+          y2 = Step(y2, r2[j], scaled[j]);
+          y3 = Step(y3, r3[j], scaled[j]);
+          scaled[j + 1] = y1 / r1[j + 1];
+          y2 = Step(y2, r2[j + 1], scaled[j + 1]);
+          y3 = Step(y3, r3[j + 1], scaled[j + 1]);
+          scaled[j + 2] = y2 / r2[j + 2];
+          y3 = Step(y3, r3[j + 2], scaled[j + 2]);
+          scaled[j + 3] = y3 / r3[j + 3];
+          v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
+        }
+        for (; j < i1; ++j) {
+          const double* row = lu + j * n;
+          double y = v[j];
+          for (std::size_t i = i0; i < j; ++i) y = Step(y, row[i], scaled[i]);
+          scaled[j] = y / row[j];
+          v[j] = y;
         }
       }
     }
