@@ -84,8 +84,11 @@ void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& 
 constexpr std::size_t kSegmentWidth = 48;
 
 // Rows [r0, r1) below the block take the block's steps on their outside
-// columns [c, c + w).
-void UpdateItem(Shared& sh, std::size_t c, std::size_t w, std::size_t r0, std::size_t r1) {
+// columns [c, c + w). With `next`, the kGroupRows rows from there (the same
+// columns of the member's next item) are asked for a segment at a time: each
+// row is a short stream of its own, which the hardware finds too late.
+void UpdateItem(Shared& sh, std::size_t c, std::size_t w, std::size_t r0, std::size_t r1,
+                const double* next) {
   kernel::QuotientBounds boundsAt{};
   // A segment at a time through all the rows: its quotients (kSteps x 48,
   // 24 KB) then stay in the L1 cache from one row to the next. The last
@@ -93,6 +96,10 @@ void UpdateItem(Shared& sh, std::size_t c, std::size_t w, std::size_t r0, std::s
   for (std::size_t k = 0; k < w; k += kSegmentWidth) {
     const std::size_t width = w - k < 2 * kSegmentWidth ? w - k : kSegmentWidth;
     const kernel::QuotientBounds* bounds = BoundsAt(sh, c + k, true, &boundsAt);
+    if (next != nullptr)
+      for (std::size_t j = 0; j < kGroupRows; ++j)
+        for (std::size_t l = 0; l < std::min(width, kSegmentWidth); l += 8)
+          __builtin_prefetch(next + j * sh.n + k + l, 1);
     for (std::size_t r = r0; r < r1; ++r)
       kernel::ApplySteps(sh.path, sh.Row(r) + c + k, width, sh.quotients.data() + c + k, sh.n,
                          sh.pending.data() + r * kSteps, sh.pendingCount[r], bounds, &sh.growth[r]);
@@ -170,7 +177,14 @@ void TrailingPhase(Shared& sh, const Outside& out, const Deal& deal, Cursor* cur
         const auto [c, w] = out.Item(item / perColumn, kGroupWidth);
         const auto [first, last] = deal.Rows(m, item % perColumn / kHalves);
         const std::size_t r0 = first + item % kHalves * kGroupRows;
-        if (r0 < last) UpdateItem(sh, c, w, r0, std::min(last, r0 + kGroupRows));
+        // The owner's next item: the same columns, its next rows.
+        const double* next = nullptr;
+        if ((item + 1) % perColumn != 0) {
+          const auto [nextFirst, nextLast] = deal.Rows(m, (item + 1) % perColumn / kHalves);
+          const std::size_t nextRow = nextFirst + (item + 1) % kHalves * kGroupRows;
+          if (nextRow + kGroupRows <= nextLast) next = sh.Row(nextRow) + c;
+        }
+        if (r0 < last) UpdateItem(sh, c, w, r0, std::min(last, r0 + kGroupRows), next);
       });
 }
 
