@@ -16,6 +16,7 @@ using block::kGroupRows;
 using block::kGroupWidth;
 using block::kOwnRows;
 using block::kSteps;
+using block::kTileWidth;
 using block::Outside;
 using block::Shared;
 using kernel::Path;
@@ -63,6 +64,12 @@ void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& 
                          pivots.pending + (s - i0) * kSteps, pivots.counts[s - i0], bounds);
       double* q = sh.quotients.data() + (s - i0) * n + c;
       kernel::DivideRow(sh.path, row + c, w, PrepareDivisor(pivots.diagonal[s - i0]), q);
+      for (std::size_t k = 0; k < w;) {
+        const auto [tile, at] = out.Tile(c + k);
+        const std::size_t run = std::min(w - k, kTileWidth - at);
+        std::copy_n(q + k, run, sh.tiles.data() + (tile * kSteps + (s - i0)) * kTileWidth + at);
+        k += run;
+      }
       if (bounds != nullptr) {
         for (std::size_t k = 0; k < w; k += 32)
           sh.quotientMax[(s - i0) * sh.chunks + (c + k) / 32] =
@@ -80,30 +87,26 @@ void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& 
   }
 }
 
-// Columns per segment of the trailing update: one register block of the kernel.
-constexpr std::size_t kSegmentWidth = 48;
-
 // Rows [r0, r1) below the block take the block's steps on their outside
-// columns [c, c + w). With `next`, the kGroupRows rows from there (the same
-// columns of the member's next item) are asked for a segment at a time: each
-// row is a short stream of its own, which the hardware finds too late.
-void UpdateItem(Shared& sh, std::size_t c, std::size_t w, std::size_t r0, std::size_t r1,
-                const double* next) {
+// columns [c, c + w), c the start of a tile. With `next`, the kGroupRows rows
+// from there (the same columns of the member's next item) are asked for a
+// tile at a time: each row is a short stream of its own, which the hardware
+// finds too late.
+void UpdateItem(Shared& sh, const Outside& out, std::size_t c, std::size_t w, std::size_t r0,
+                std::size_t r1, const double* next) {
   kernel::QuotientBounds boundsAt{};
-  // A segment at a time through all the rows: its quotients (kSteps x 48,
-  // 24 KB) then stay in the L1 cache from one row to the next. The last
-  // segment takes the rest of the group, so no segment is cut short.
-  for (std::size_t k = 0; k < w; k += kSegmentWidth) {
-    const std::size_t width = w - k < 2 * kSegmentWidth ? w - k : kSegmentWidth;
+  // A tile at a time through all the rows: its quotients (kSteps x 48,
+  // 24 KB) then stay in the L1 cache from one row to the next.
+  for (std::size_t k = 0; k < w; k += kTileWidth) {
+    const std::size_t width = std::min(w - k, kTileWidth);
     const kernel::QuotientBounds* bounds = BoundsAt(sh, c + k, true, &boundsAt);
+    const double* tile = sh.tiles.data() + out.Tile(c + k).first * kSteps * kTileWidth;
     if (next != nullptr)
       for (std::size_t j = 0; j < kGroupRows; ++j)
-        for (std::size_t l = 0; l < std::min(width, kSegmentWidth); l += 8)
-          __builtin_prefetch(next + j * sh.n + k + l, 1);
+        for (std::size_t l = 0; l < width; l += 8) __builtin_prefetch(next + j * sh.n + k + l, 1);
     for (std::size_t r = r0; r < r1; ++r)
-      kernel::ApplySteps(sh.path, sh.Row(r) + c + k, width, sh.quotients.data() + c + k, sh.n,
+      kernel::ApplySteps(sh.path, sh.Row(r) + c + k, width, tile, kTileWidth,
                          sh.pending.data() + r * kSteps, sh.pendingCount[r], bounds, &sh.growth[r]);
-    if (width > kSegmentWidth) break;
   }
 }
 
@@ -184,7 +187,7 @@ void TrailingPhase(Shared& sh, const Outside& out, const Deal& deal, Cursor* cur
           const std::size_t nextRow = nextFirst + (item + 1) % kHalves * kGroupRows;
           if (nextRow + kGroupRows <= nextLast) next = sh.Row(nextRow) + c;
         }
-        if (r0 < last) UpdateItem(sh, c, w, r0, std::min(last, r0 + kGroupRows), next);
+        if (r0 < last) UpdateItem(sh, out, c, w, r0, std::min(last, r0 + kGroupRows), next);
       });
 }
 

@@ -24,6 +24,8 @@ inline constexpr int kSteps = 64;
 inline constexpr std::size_t kGroupWidth = 240;  // columns per trailing work item
 inline constexpr int kGroupRows = 4;             // rows per trailing work item
 inline constexpr std::size_t kChunkWidth = 64;   // columns per pivot-row work item
+inline constexpr std::size_t kTileWidth = 48;    // columns per trailing segment
+static_assert(kGroupWidth % kTileWidth == 0, "work items are whole tiles");
 // Rows below the pivot rows belong to members in groups of kOwnRows, dealt in
 // turn (group g of the matrix to member g % members) and the same in every
 // block, so a member's rows, their pending steps included, stay in its caches.
@@ -50,6 +52,11 @@ struct Shared {
   std::vector<double> columnMax = std::vector<double>(chunks);  // the same over all quotient rows
   // Per row below the block, what its pending steps can do (kernel::StepGrowth).
   std::vector<kernel::StepGrowth> growth = std::vector<kernel::StepGrowth>(n);
+  // The quotients again, in tiles of kTileWidth columns (Outside::Tile), each
+  // tile's kSteps rows one after another: the trailing update reads a tile
+  // from consecutive lines instead of kSteps lines n apart, which the L1
+  // cache keeps far better (n a multiple of 512 put them all in a few sets).
+  std::vector<double> tiles = std::vector<double>(kSteps * kTileWidth * (n / kTileWidth + 2));
   std::int32_t* exchanges = nullptr;  // FastEliminateOptions::exchanges
 
   double* Row(std::size_t r) const { return a + r * n; }
@@ -69,6 +76,13 @@ struct Outside {
     if (item < leftItems) return {item * step, std::min(step, leftWidth - item * step)};
     const std::size_t c = i1 + (item - leftItems) * step;
     return {c, std::min(step, n - c)};
+  }
+  // The tile of kTileWidth columns that holds column c, counted from the
+  // start of c's range, and c's column in it.
+  std::pair<std::size_t, std::size_t> Tile(std::size_t c) const {
+    if (c < leftWidth) return {c / kTileWidth, c % kTileWidth};
+    const std::size_t leftTiles = (leftWidth + kTileWidth - 1) / kTileWidth;
+    return {leftTiles + (c - i1) / kTileWidth, (c - i1) % kTileWidth};
   }
 };
 
