@@ -1,6 +1,7 @@
 #include "solve/core/kernel/condition_estimate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -128,6 +129,7 @@ void Exchange(const Factors& f, double* vectors, std::size_t count) {
 // Scratch of the solves, m x n each; sums must start at zero.
 struct SolveScratch {
   std::vector<double> scaled, sums, parts;
+  std::atomic<std::size_t> ticket{0};
 };
 
 // The elimination is U = M A with M = L(n-2) P(n-2) ... L(0) P(0): P(i) the
@@ -135,112 +137,166 @@ struct SolveScratch {
 // whose divisor e is usable by row j / e - row i / d(i). Exchanges move whole
 // rows, so the divisors left of the diagonal sit where their rows ended, and
 // M = L'(n-2) ... L'(0) P with all exchanges first, as LAPACK's getrs has it.
+// Rows [first, last) of v <- M v take the steps [i0, i1), for every vector.
+void StepRows(const double* lu, std::size_t n, double* vectors, std::size_t m,
+              const double* scaledAll, std::size_t i0, std::size_t i1, std::size_t first,
+              std::size_t last) {
+  std::size_t j = first;
+  // Four rows at once: four chains instead of one.
+  for (; j + 4 <= last; j += 4) {
+    const double* r0 = lu + j * n;
+    const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
+    for (std::size_t k = 0; k < m; ++k) {
+      double* v = vectors + k * n;
+      const double* scaled = scaledAll + k * n;
+      double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
+      for (std::size_t i = i0; i < i1; ++i) {
+        const double t = scaled[i];
+        y0 = Step(y0, r0[i], t);
+        y1 = Step(y1, r1[i], t);
+        y2 = Step(y2, r2[i], t);
+        y3 = Step(y3, r3[i], t);
+      }
+      v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
+    }
+  }
+  for (; j < last; ++j) {
+    const double* row = lu + j * n;
+    for (std::size_t k = 0; k < m; ++k) {
+      double* v = vectors + k * n;
+      const double* scaled = scaledAll + k * n;
+      double y = v[j];
+      for (std::size_t i = i0; i < i1; ++i) y = Step(y, row[i], scaled[i]);
+      v[j] = y;
+    }
+  }
+}
+
+// The steps [i0, i1) among the block's own rows, and each row's scaled value
+// once all its steps are in: row by row along the rows, four rows at once
+// (four chains), the steps among the four last.
+void StepBlock(const double* lu, std::size_t n, double* vectors, std::size_t m, double* scaledAll,
+               std::size_t i0, std::size_t i1) {
+  for (std::size_t k = 0; k < m; ++k) {
+    double* v = vectors + k * n;
+    double* scaled = scaledAll + k * n;
+    std::size_t j = i0;
+    for (; j + 4 <= i1; j += 4) {
+      const double* r0 = lu + j * n;
+      const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
+      double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
+      for (std::size_t i = i0; i < j; ++i) {
+        const double t = scaled[i];
+        y0 = Step(y0, r0[i], t);
+        y1 = Step(y1, r1[i], t);
+        y2 = Step(y2, r2[i], t);
+        y3 = Step(y3, r3[i], t);
+      }
+      scaled[j] = y0 / r0[j];
+      y1 = Step(y1, r1[j], scaled[j]);
+      y2 = Step(y2, r2[j], scaled[j]);
+      y3 = Step(y3, r3[j], scaled[j]);
+      scaled[j + 1] = y1 / r1[j + 1];
+      y2 = Step(y2, r2[j + 1], scaled[j + 1]);
+      y3 = Step(y3, r3[j + 1], scaled[j + 1]);
+      scaled[j + 2] = y2 / r2[j + 2];
+      y3 = Step(y3, r3[j + 2], scaled[j + 2]);
+      scaled[j + 3] = y3 / r3[j + 3];
+      v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
+    }
+    for (; j < i1; ++j) {
+      const double* row = lu + j * n;
+      double y = v[j];
+      for (std::size_t i = i0; i < j; ++i) y = Step(y, row[i], scaled[i]);
+      scaled[j] = y / row[j];
+      v[j] = y;
+    }
+  }
+}
+
+// The unknowns [c0, c1) of v <- U^-1 v, the rows' sums of the blocks beyond
+// already in.
+void SolveBlock(const double* lu, std::size_t n, double* vectors, std::size_t m,
+                const double* sumsAll, std::size_t c0, std::size_t c1) {
+  for (std::size_t k = 0; k < m; ++k) {
+    double* v = vectors + k * n;
+    const double* sums = sumsAll + k * n;
+    for (std::size_t r = c1; r-- > c0;) {
+      const double* row = lu + r * n;
+      v[r] = (v[r] - sums[r] - Dot(row + r + 1, v + r + 1, c1 - r - 1)) / row[r];
+    }
+  }
+}
+
+// Rows [first, last) add the block [c0, c1)'s part to their sums.
+void GatherRows(const double* lu, std::size_t n, const double* vectors, std::size_t m,
+                double* sumsAll, std::size_t c0, std::size_t c1, std::size_t first,
+                std::size_t last) {
+  for (std::size_t r = first; r < last; ++r) {
+    const double* row = lu + r * n;
+    for (std::size_t k = 0; k < m; ++k)
+      sumsAll[k * n + r] += Dot(row + c0, vectors + k * n + c0, c1 - c0);
+  }
+}
+
+// Rows handed out by ticket, kTicketRows at a time, so that member 0 joins in
+// once its own block is done.
+constexpr std::size_t kTicketRows = 16;
+
 // SolveWithFactors after the exchanges, as one member of `team`; ends at a
-// barrier.
+// barrier. Each block's own rows need the block before it done, and only
+// member 0 takes them: while it does, the others already work on the rows
+// beyond, which the next block's own rows were taken ahead of.
 void SolveMember(const Factors& f, double* vectors, std::size_t m, ThreadTeam& team, int member,
                  SolveScratch& scratch) {
   const std::size_t n = static_cast<std::size_t>(f.n);
   const double* lu = f.lu;
-  std::vector<double>& scaledAll = scratch.scaled;
-  std::vector<double>& sumsAll = scratch.sums;
+  double* scaled = scratch.scaled.data();
+  double* sums = scratch.sums.data();
+  const int members = team.size();
+  std::atomic<std::size_t>& ticket = scratch.ticket;
+  // The rows [first, n) by ticket, calling work(from, to) on each piece.
+  const auto byTicket = [&](std::size_t first, std::size_t end, const auto& work) {
+    for (;;) {
+      const std::size_t from = first + kTicketRows * ticket.fetch_add(1);
+      if (from >= end) return;
+      work(from, std::min(end, from + kTicketRows));
+    }
+  };
   // v <- M v: step i takes v(i) / d(i) from every row below that it changed.
   // Each row segment is read once for all the vectors.
-  for (std::size_t i0 = 0; i0 + 1 < n; i0 += kBlock) {
-    const std::size_t i1 = std::min(i0 + kBlock, n - 1);
-    if (member == 0) {
-      for (std::size_t k = 0; k < m; ++k) {
-        double* v = vectors + k * n;
-        double* scaled = scaledAll.data() + k * n;
-        // Row by row along the rows (not down the columns), each row's steps
-        // in step order and its scaled value once they are all in; four rows
-        // at once run four chains, the steps among the four last.
-        std::size_t j = i0;
-        for (; j + 4 <= i1; j += 4) {
-          const double* r0 = lu + j * n;
-          const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
-          double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
-          for (std::size_t i = i0; i < j; ++i) {
-            const double t = scaled[i];
-            y0 = Step(y0, r0[i], t);
-            y1 = Step(y1, r1[i], t);
-            y2 = Step(y2, r2[i], t);
-            y3 = Step(y3, r3[i], t);
-          }
-          scaled[j] = y0 / r0[j];
-          y1 = Step(y1, r1[j], scaled[j]);
-          y2 = Step(y2, r2[j], scaled[j]);
-          y3 = Step(y3, r3[j], scaled[j]);
-          scaled[j + 1] = y1 / r1[j + 1];
-          y2 = Step(y2, r2[j + 1], scaled[j + 1]);
-          y3 = Step(y3, r3[j + 1], scaled[j + 1]);
-          scaled[j + 2] = y2 / r2[j + 2];
-          y3 = Step(y3, r3[j + 2], scaled[j + 2]);
-          scaled[j + 3] = y3 / r3[j + 3];
-          v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
-        }
-        for (; j < i1; ++j) {
-          const double* row = lu + j * n;
-          double y = v[j];
-          for (std::size_t i = i0; i < j; ++i) y = Step(y, row[i], scaled[i]);
-          scaled[j] = y / row[j];
-          v[j] = y;
-        }
-      }
-    }
+  if (n > 1) {
+    if (member == 0) StepBlock(lu, n, vectors, m, scaled, 0, std::min(kBlock, n - 1));
     team.Sync();
-    const auto [first, last] = Share(i1, n, member, team.size());
-    std::size_t j = first;
-    // Four rows at once: four chains instead of one.
-    for (; j + 4 <= last; j += 4) {
-      const double* r0 = lu + j * n;
-      const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
-      for (std::size_t k = 0; k < m; ++k) {
-        double* v = vectors + k * n;
-        const double* scaled = scaledAll.data() + k * n;
-        double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
-        for (std::size_t i = i0; i < i1; ++i) {
-          const double t = scaled[i];
-          y0 = Step(y0, r0[i], t);
-          y1 = Step(y1, r1[i], t);
-          y2 = Step(y2, r2[i], t);
-          y3 = Step(y3, r3[i], t);
-        }
-        v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
-      }
-    }
-    for (; j < last; ++j) {
-      const double* row = lu + j * n;
-      for (std::size_t k = 0; k < m; ++k) {
-        double* v = vectors + k * n;
-        const double* scaled = scaledAll.data() + k * n;
-        double y = v[j];
-        for (std::size_t i = i0; i < i1; ++i) y = Step(y, row[i], scaled[i]);
-        v[j] = y;
-      }
-    }
+  }
+  for (std::size_t i0 = 0; i0 + 1 < n; i0 += kBlock) {
+    const std::size_t i1 = std::min(i0 + kBlock, n - 1), i2 = std::min(i1 + kBlock, n - 1);
+    if (member == 0) ticket.store(0);
+    const auto [first, last] = Share(i1, i2, member, members);
+    StepRows(lu, n, vectors, m, scaled, i0, i1, first, last);
+    team.Sync();
+    if (member == 0 && i1 < i2) StepBlock(lu, n, vectors, m, scaled, i1, i2);
+    byTicket(i2, n, [&](std::size_t from, std::size_t to) {
+      StepRows(lu, n, vectors, m, scaled, i0, i1, from, to);
+    });
     team.Sync();
   }
   // v <- U^-1 v, a block of unknowns at a time from the last; the rows
   // above gather each block's part of their sums.
-  for (std::size_t c1 = n; c1 > 0;) {
-    const std::size_t c0 = c1 > kBlock ? c1 - kBlock : 0;
-    if (member == 0) {
-      for (std::size_t k = 0; k < m; ++k) {
-        double* v = vectors + k * n;
-        const double* sums = sumsAll.data() + k * n;
-        for (std::size_t r = c1; r-- > c0;) {
-          const double* row = lu + r * n;
-          v[r] = (v[r] - sums[r] - Dot(row + r + 1, v + r + 1, c1 - r - 1)) / row[r];
-        }
-      }
-    }
+  if (n > 0) {
+    if (member == 0) SolveBlock(lu, n, vectors, m, sums, n > kBlock ? n - kBlock : 0, n);
     team.Sync();
-    const auto [first, last] = Share(0, c0, member, team.size());
-    for (std::size_t r = first; r < last; ++r) {
-      const double* row = lu + r * n;
-      for (std::size_t k = 0; k < m; ++k)
-        sumsAll[k * n + r] += Dot(row + c0, vectors + k * n + c0, c1 - c0);
-    }
+  }
+  for (std::size_t c1 = n; c1 > 0;) {
+    const std::size_t c0 = c1 > kBlock ? c1 - kBlock : 0, cn = c0 > kBlock ? c0 - kBlock : 0;
+    if (member == 0) ticket.store(0);
+    const auto [first, last] = Share(cn, c0, member, members);
+    GatherRows(lu, n, vectors, m, sums, c0, c1, first, last);
+    team.Sync();
+    if (member == 0 && cn < c0) SolveBlock(lu, n, vectors, m, sums, cn, c0);
+    byTicket(0, cn, [&](std::size_t from, std::size_t to) {
+      GatherRows(lu, n, vectors, m, sums, c0, c1, from, to);
+    });
     team.Sync();
     c1 = c0;
   }
