@@ -230,11 +230,11 @@ SOLVE_TARGET_AVX2 inline __m256i ExponentField(__m256d v) {
 // max(M + S_s + E + 1, C) + 1 <= M + S_s + max(E + 1, 0) + 1. So when
 // M + growth <= limit (SummarizeSteps), every step is admitted at once and
 // the loop carries no bound; otherwise b is followed step by step.
+// The segment's quotient bounds are chunks `first` and `last` of `bounds`.
 SOLVE_TARGET_AVX2 void ApplyTwelve(double* seg, const double* q, std::size_t qStride,
-                                   const PendingStep* steps, int count, const double* qmax,
-                                   const double* qmaxLast, std::size_t qmaxStride,
-                                   const double* columnMax, const double* columnMaxLast,
-                                   const StepGrowth* growth) {
+                                   const PendingStep* steps, int count,
+                                   const QuotientBounds& bounds, std::size_t first,
+                                   std::size_t last, const StepGrowth* growth) {
   Twelve x{_mm256_loadu_pd(seg),      _mm256_loadu_pd(seg + 4),  _mm256_loadu_pd(seg + 8),
            _mm256_loadu_pd(seg + 12), _mm256_loadu_pd(seg + 16), _mm256_loadu_pd(seg + 20),
            _mm256_loadu_pd(seg + 24), _mm256_loadu_pd(seg + 28), _mm256_loadu_pd(seg + 32),
@@ -248,10 +248,14 @@ SOLVE_TARGET_AVX2 void ApplyTwelve(double* seg, const double* q, std::size_t qSt
   h = _mm_max_epu32(h, _mm_unpackhi_epi64(h, h));
   std::int64_t b = PowerAbove(static_cast<std::uint64_t>(_mm_cvtsi128_si64(h)));
   bool once = false;
-  if (growth != nullptr && columnMax != nullptr) {
-    const std::int64_t c = PowerAbove(std::max(Bits(*columnMax), Bits(*columnMaxLast)));
+  if (growth != nullptr && bounds.columnMax != nullptr) {
+    const std::int64_t c =
+        PowerAbove(std::max(Bits(bounds.columnMax[first]), Bits(bounds.columnMax[last])));
     once = std::max(b, c) + growth->growth <= growth->limit;
   }
+  const double* qmax = bounds.max + first;
+  const double* qmaxLast = bounds.max + last;
+  const std::size_t qmaxStride = bounds.stride;
   if (once) {
     for (int s = 0; s < count; ++s)
       TwelveStep(x, steps[s].divisor, q + static_cast<std::size_t>(steps[s].quotientRow) * qStride,
@@ -294,23 +298,16 @@ SOLVE_TARGET_AVX2 void ApplyStepsAvx2(double* seg, std::size_t width, const doub
   std::size_t k = 0;
   // A pass at column k has the bounds of the chunks its first and last
   // columns fall in (passes start at multiples of 16, so at most two).
-  const auto first = [&](std::size_t k) { return bounds->max + (bounds->offset + k) / 32; };
-  const auto last = [&](std::size_t k, std::size_t w) {
-    return bounds->max + (bounds->offset + k + w - 1) / 32;
-  };
+  const auto chunk = [&](std::size_t column) { return (bounds->offset + column) / 32; };
   if (kReciprocal && bounds != nullptr) {
-    const double* columns = bounds->columnMax;
-    for (; k + 48 <= width; k += 48) {
-      const std::size_t a = first(k) - bounds->max, z = last(k, 48) - bounds->max;
-      ApplyTwelve(seg + k, q + k, qStride, steps, count, bounds->max + a, bounds->max + z,
-                  bounds->stride, columns != nullptr ? columns + a : nullptr,
-                  columns != nullptr ? columns + z : nullptr, growth);
-    }
+    for (; k + 48 <= width; k += 48)
+      ApplyTwelve(seg + k, q + k, qStride, steps, count, *bounds, chunk(k), chunk(k + 47), growth);
   }
   for (; k + 32 <= width; k += 32) {
     if (bounds != nullptr)
-      ApplyToVectors<8, 3, kReciprocal>(seg + k, q + k, qStride, steps, count, first(k),
-                                        last(k, 32), bounds->stride);
+      ApplyToVectors<8, 3, kReciprocal>(seg + k, q + k, qStride, steps, count,
+                                        bounds->max + chunk(k), bounds->max + chunk(k + 31),
+                                        bounds->stride);
     else
       ApplyToVectors<8, 3, kReciprocal>(seg + k, q + k, qStride, steps, count, nullptr, nullptr, 0);
   }
