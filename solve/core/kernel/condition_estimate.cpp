@@ -132,6 +132,11 @@ struct SolveScratch {
   std::atomic<std::size_t> ticket{0};
 };
 
+// One set of the transposed solve's per-chunk sums; it keeps two.
+std::size_t PartsSize(std::size_t n) {
+  return (n / kChunk + 1) * kBlock;
+}
+
 // The elimination is U = M A with M = L(n-2) P(n-2) ... L(0) P(0): P(i) the
 // exchange of step i, L(i) the step itself, which replaces every row j > i
 // whose divisor e is usable by row j / e - row i / d(i). Exchanges move whole
@@ -321,7 +326,6 @@ void SolveTransposedMember(const Factors& f, double* v, ThreadTeam& team, int me
                            SolveScratch& scratch) {
   const std::size_t n = static_cast<std::size_t>(f.n);
   const double* lu = f.lu;
-  std::vector<double>& parts = scratch.parts;
   // v <- U^-T v: each unknown, once known, is taken from the entries after
   // it, scaled by its row of U.
   for (std::size_t k0 = 0; k0 < n; k0 += kBlock) {
@@ -345,58 +349,88 @@ void SolveTransposedMember(const Factors& f, double* v, ThreadTeam& team, int me
   // v <- L'(0)^T ... L'(n-2)^T v. L'(i)^T takes from v(i) the sum, over the
   // rows j > i that step i changed, of v(j) / d(i), and divides each such
   // v(j) by its divisor e. Steps go from the last; a block's rows below it
-  // add to per-chunk sums, then member 0 finishes the block's own rows.
-  for (std::size_t i1 = n > 0 ? n - 1 : 0; i1 > 0;) {
-    const std::size_t i0 = i1 > kBlock ? i1 - kBlock : 0, width = i1 - i0;
-    const std::size_t chunks = (n - i1 + kChunk - 1) / kChunk;
-    const auto [firstChunk, lastChunk] = Share(0, chunks, member, team.size());
-    for (std::size_t chunk = firstChunk; chunk < lastChunk; ++chunk) {
-      double* part = parts.data() + chunk * kBlock;
-      std::fill(part, part + width, 0.0);
-      const std::size_t j0 = i1 + chunk * kChunk, j1 = std::min(n, j0 + kChunk);
-      std::size_t j = j0;
-      // Four rows at once, each adding to the sums in row order.
-      for (; j + 4 <= j1; j += 4) {
-        const double* r0 = lu + j * n;
-        const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
-        double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
-        for (std::size_t i = i1; i-- > i0;) {
-          double p = part[i - i0];
-          p = Gather(p, y0, r0[i]);
-          p = Gather(p, y1, r1[i]);
-          p = Gather(p, y2, r2[i]);
-          p = Gather(p, y3, r3[i]);
-          part[i - i0] = p;
-          y0 = Scale(y0, r0[i]);
-          y1 = Scale(y1, r1[i]);
-          y2 = Scale(y2, r2[i]);
-          y3 = Scale(y3, r3[i]);
-        }
-        v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
-      }
-      for (; j < j1; ++j) {
-        const double* row = lu + j * n;
-        double y = v[j];
-        for (std::size_t i = i1; i-- > i0;) {
-          part[i - i0] = Gather(part[i - i0], y, row[i]);
-          y = Scale(y, row[i]);
-        }
-        v[j] = y;
-      }
-    }
-    team.Sync();
-    if (member == 0) {
+  // add to per-chunk sums, then member 0 finishes the block's own rows. The
+  // next block's chunks below this block's rows need only this block's
+  // chunks: the others take them, into the second half of the sums, while
+  // member 0 finishes this block.
+  const std::size_t half = PartsSize(n);
+  // Chunk `chunk` of the rows below [i0, i1) into `parts`.
+  const auto gatherChunk = [&](std::size_t i0, std::size_t i1, double* parts, std::size_t chunk) {
+    const std::size_t width = i1 - i0;
+    double* part = parts + chunk * kBlock;
+    std::fill(part, part + width, 0.0);
+    const std::size_t j0 = i1 + chunk * kChunk, j1 = std::min(n, j0 + kChunk);
+    std::size_t j = j0;
+    // Four rows at once, each adding to the sums in row order.
+    for (; j + 4 <= j1; j += 4) {
+      const double* r0 = lu + j * n;
+      const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
+      double y0 = v[j], y1 = v[j + 1], y2 = v[j + 2], y3 = v[j + 3];
       for (std::size_t i = i1; i-- > i0;) {
-        double s = 0.0;
-        for (std::size_t chunk = 0; chunk < chunks; ++chunk) s += parts[chunk * kBlock + i - i0];
-        for (std::size_t j = i + 1; j < i1; ++j) {
-          s = Gather(s, v[j], lu[j * n + i]);
-          v[j] = Scale(v[j], lu[j * n + i]);
-        }
-        v[i] -= s / lu[i * n + i];
+        double p = part[i - i0];
+        p = Gather(p, y0, r0[i]);
+        p = Gather(p, y1, r1[i]);
+        p = Gather(p, y2, r2[i]);
+        p = Gather(p, y3, r3[i]);
+        part[i - i0] = p;
+        y0 = Scale(y0, r0[i]);
+        y1 = Scale(y1, r1[i]);
+        y2 = Scale(y2, r2[i]);
+        y3 = Scale(y3, r3[i]);
+      }
+      v[j] = y0, v[j + 1] = y1, v[j + 2] = y2, v[j + 3] = y3;
+    }
+    for (; j < j1; ++j) {
+      const double* row = lu + j * n;
+      double y = v[j];
+      for (std::size_t i = i1; i-- > i0;) {
+        part[i - i0] = Gather(part[i - i0], y, row[i]);
+        y = Scale(y, row[i]);
+      }
+      v[j] = y;
+    }
+  };
+  // The block's own rows, from the sums of its `chunks` chunks in `parts`.
+  const auto finishBlock = [&](std::size_t i0, std::size_t i1, const double* parts,
+                               std::size_t chunks) {
+    for (std::size_t i = i1; i-- > i0;) {
+      double s = 0.0;
+      for (std::size_t chunk = 0; chunk < chunks; ++chunk) s += parts[chunk * kBlock + i - i0];
+      for (std::size_t j = i + 1; j < i1; ++j) {
+        s = Gather(s, v[j], lu[j * n + i]);
+        v[j] = Scale(v[j], lu[j * n + i]);
+      }
+      v[i] -= s / lu[i * n + i];
+    }
+  };
+  std::atomic<std::size_t>& ticket = scratch.ticket;
+  double* current = scratch.parts.data();
+  double* next = current + half;
+  bool ahead = false;  // this block's chunks below the next block's rows are in
+  for (std::size_t i1 = n > 0 ? n - 1 : 0; i1 > 0;) {
+    const std::size_t i0 = i1 > kBlock ? i1 - kBlock : 0;
+    const std::size_t chunks = (n - i1 + kChunk - 1) / kChunk;
+    if (member == 0) ticket.store(0);
+    const std::size_t now = ahead ? std::min(chunks, kBlock / kChunk) : chunks;
+    const auto [firstChunk, lastChunk] = Share(0, now, member, team.size());
+    for (std::size_t chunk = firstChunk; chunk < lastChunk; ++chunk)
+      gatherChunk(i0, i1, current, chunk);
+    team.Sync();
+    if (member == 0) finishBlock(i0, i1, current, chunks);
+    if (i0 > 0) {
+      // A block above exists, so this one is a whole kBlock rows: the next
+      // block's chunks from kBlock / kChunk on lie below this block.
+      const std::size_t nextI0 = i0 > kBlock ? i0 - kBlock : 0;
+      const std::size_t nextChunks = (n - i0 + kChunk - 1) / kChunk;
+      for (;;) {
+        const std::size_t chunk = kBlock / kChunk + ticket.fetch_add(1);
+        if (chunk >= nextChunks) break;
+        gatherChunk(nextI0, i0, next, chunk);
       }
     }
     team.Sync();
+    std::swap(current, next);
+    ahead = true;
     i1 = i0;
   }
 }
@@ -408,15 +442,11 @@ void ExchangeBack(const Factors& f, double* v) {
     if (f.exchanges[i] != static_cast<std::int32_t>(i)) std::swap(v[i], v[f.exchanges[i]]);
 }
 
-std::size_t PartsSize(std::size_t n) {
-  return (n / kChunk + 1) * kBlock;
-}
-
 }  // namespace
 
 void SolveTransposedWithFactors(const Factors& f, double* v, int threads) {
   const std::size_t n = static_cast<std::size_t>(f.n);
-  SolveScratch scratch{{}, {}, std::vector<double>(PartsSize(n))};
+  SolveScratch scratch{{}, {}, std::vector<double>(2 * PartsSize(n))};
   ThreadTeam team(Members(n, threads));
   team.Run([&](int member) { SolveTransposedMember(f, v, team, member, scratch); });
   ExchangeBack(f, v);
@@ -486,7 +516,7 @@ double EstimateInverseOneNorm(const Factors& f, int threads) {
   Job job = Job::kDone;
   double* jobVectors = nullptr;
   std::size_t jobCount = 0;
-  SolveScratch scratch{{}, {}, std::vector<double>(PartsSize(n))};
+  SolveScratch scratch{{}, {}, std::vector<double>(2 * PartsSize(n))};
   double estimate = 0.0;
   ThreadTeam team(members);
   team.Run([&](int member) {
