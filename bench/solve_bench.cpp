@@ -11,6 +11,8 @@
 //   vs_divbound kernel time / (n^3/3 divisions at the vdivpd rate measured
 //               here with as many threads; the reciprocal path may beat it)
 //   vs_1thread  one-thread kernel time / this time (all-threads rows)
+//   machine_x   what the same threads give a loop that only multiplies and
+//               adds (FmaRate), the ceiling of vs_1thread on this machine
 // Ratios rows use each kernel's best iteration. Then the reciprocal division checked against
 // hardware division on 10^8 pairs, the reading rate of each file form against
 // its targets and the memory's bound (ReadRatios), and the writing rate.
@@ -62,6 +64,7 @@ std::map<int, double> oracleSeconds;                        // n
 std::map<std::pair<int, int>, double> dgesvSeconds;         // n, threads
 std::map<std::tuple<int, int, int>, double> kernelSeconds;  // n, threads, path
 std::map<int, double> divisionsPerSecond;                   // threads
+std::map<int, double> fmasPerSecond;                        // threads
 
 std::vector<double> RandomMatrix(int n, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
@@ -85,6 +88,40 @@ __attribute__((target("avx2"))) double DivideLoop(long rounds) {
   double sum = 0;
   for (int i = 0; i < 8; ++i) sum += _mm256_cvtsd_f64(acc[i]);
   return sum;
+}
+
+// Twelve independent multiply-add chains per thread fill both FMA pipes; the
+// rate on all threads against one thread is the machine's own ceiling for a
+// kernel's thread scaling (shared clocks, hyperthreads, neighbours in a VM).
+__attribute__((target("avx2,fma"))) double FmaLoop(long rounds) {
+  __m256d acc[12];
+  for (int i = 0; i < 12; ++i) acc[i] = _mm256_set1_pd(1.0 + i);
+  const __m256d m = _mm256_set1_pd(0.9999999), a = _mm256_set1_pd(1e-7);
+  for (long r = 0; r < rounds; ++r)
+    for (int i = 0; i < 12; ++i) acc[i] = _mm256_fmadd_pd(acc[i], m, a);
+  double sum = 0;
+  for (int i = 0; i < 12; ++i) sum += _mm256_cvtsd_f64(acc[i]);
+  return sum;
+}
+
+void BM_FmaRate(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  const long rounds = 40'000'000;
+  double best = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::jthread> team;
+    for (int t = 0; t < threads; ++t)
+      team.emplace_back([&] { benchmark::DoNotOptimize(FmaLoop(rounds)); });
+    team.clear();
+    const double seconds = Seconds(start);
+    state.SetIterationTime(seconds);
+    best = std::max(best, 48.0 * rounds * threads / seconds);
+  }
+  fmasPerSecond[threads] = best;
+  state.counters["Gfma_per_s"] = best / 1e9;
+  if (threads != 1 && fmasPerSecond.count(1))
+    state.counters["vs_1thread"] = best / fmasPerSecond[1];
 }
 
 // The divider's speed depends on the operands on some CPUs; this loop's are
@@ -177,7 +214,12 @@ void BM_Ratios(benchmark::State& state) {
   state.counters["vs_dgesv"] = kernel / dgesvSeconds[{n, threads}];
   const double bound = std::pow(static_cast<double>(n), 3) / 3.0 / divisionsPerSecond[threads];
   state.counters["vs_divbound"] = kernel / bound;
-  if (threads != 1) state.counters["vs_1thread"] = kernelSeconds[{n, 1, path}] / kernel;
+  if (threads != 1) {
+    state.counters["vs_1thread"] = kernelSeconds[{n, 1, path}] / kernel;
+    // The same ratio for a loop that only computes: the most threads can give here.
+    if (fmasPerSecond.count(1) && fmasPerSecond.count(threads))
+      state.counters["machine_x"] = fmasPerSecond[threads] / fmasPerSecond[1];
+  }
 }
 
 std::map<int, double> verdictSeconds;  // threads, at n = 4000
@@ -513,6 +555,12 @@ void Register() {
         ->Arg(n)
         ->UseManualTime()
         ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  for (int t : {1, kAll})
+    benchmark::RegisterBenchmark("FmaRate", BM_FmaRate)
+        ->Arg(t)
+        ->UseManualTime()
+        ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
   for (int t : {1, kAll})
     benchmark::RegisterBenchmark("DivisionRate", BM_DivisionRate)
