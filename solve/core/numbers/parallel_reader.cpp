@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -16,6 +18,11 @@
 #include "solve/core/base/thread_team.h"
 #include "solve/core/numbers/number_syntax.h"
 #include "solve/core/numbers/short_number.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define SOLVE_READER_AVX2 1
+#endif
 
 namespace solve {
 namespace {
@@ -32,12 +39,14 @@ constexpr double kChunksPerFile = 25.0;
 // instead of holding everyone at the next barrier.
 constexpr std::size_t kPiecesPerMember = 4;
 
-// On cache lines of their own: members append to theirs all the time.
+// On cache lines of their own: members write theirs while others read
+// their neighbours'.
 struct alignas(64) Piece {
   std::size_t begin = 0, end = 0;
-  std::vector<double> values;  // empty for the first piece, which writes directly
-  std::size_t count = 0;
+  std::size_t words = 0;  // white-space separated words: its numbers when clean
+  std::size_t count = 0;  // numbers stored
   bool failed = false;
+  bool more = false;  // a word held more than one number ("1-2"): the places after it moved
 };
 
 class Fd {
@@ -68,35 +77,68 @@ long ReadAt(int fd, char* dst, std::size_t size, std::size_t offset) {
   return static_cast<long>(done);
 }
 
-// Parses [piece.begin, piece.end) of text; stops at the first failure. The
-// first piece's place in the output is known, so it goes there directly, at
-// most `room` numbers (the rest would never be read); the others are kept
-// until the pieces before them are counted.
-void ParsePiece(const char* text, Piece& piece, double* direct, std::size_t room) {
-  std::vector<double> values = std::move(piece.values);
-  values.clear();
-  piece.failed = false;
-  piece.count = 0;
-  if (direct != nullptr) {
-    const NumberBlock b = ParseNumberBlock(text, piece.begin, piece.end, direct, room);
-    piece.count = b.count;
-    piece.failed = b.failed;
-  } else {
-    // In batches, so the vector grows without a call per number.
-    constexpr std::size_t kBatch = 4096;
-    std::size_t pos = piece.begin;
-    for (;;) {
-      values.resize(piece.count + kBatch);
-      const NumberBlock b =
-          ParseNumberBlock(text, pos, piece.end, values.data() + piece.count, kBatch);
-      piece.count += b.count;
-      pos = b.pos;
-      piece.failed = b.failed;
-      if (b.count < kBatch) break;  // failed, or only white space was left
-    }
-    values.resize(piece.count);
+// The words of text[begin, end) that start there: bytes that are not white
+// space right after one that is (or at `begin`, which follows white space).
+std::size_t CountWordsPortable(const char* text, std::size_t begin, std::size_t end) {
+  std::size_t words = 0;
+  bool space = true;
+  for (std::size_t i = begin; i < end; ++i) {
+    const bool next = IsNumberSpace(text[i]);
+    words += space && !next ? 1 : 0;
+    space = next;
   }
-  piece.values = std::move(values);
+  return words;
+}
+
+#ifdef SOLVE_READER_AVX2
+// One bit per white-space byte of the 32 at p. pshufb looks up the low four
+// bits of each byte (a byte from 0x80 up gives 0): '\t' '\n' '\v' '\f' '\r'
+// are 9 to 13 and ' ' is 0x20.
+__attribute__((target("avx2"))) inline std::uint32_t SpaceBits(const char* p) {
+  const __m256i table = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0));
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, c), c)));
+}
+
+// CountWordsPortable 64 bytes per step: one mask of white space, the starts
+// of words counted at once. Reads no byte outside [begin, end).
+__attribute__((target("avx2"))) std::size_t CountWordsAvx2(const char* text, std::size_t begin,
+                                                           std::size_t end) {
+  std::size_t words = 0;
+  std::uint64_t before = 1;  // the byte before `begin` counts as white space
+  std::size_t i = begin;
+  for (; end - i >= 64; i += 64) {
+    const std::uint64_t spaces = SpaceBits(text + i) | std::uint64_t{SpaceBits(text + i + 32)}
+                                                           << 32;
+    words += static_cast<std::size_t>(std::popcount(~spaces & ((spaces << 1) | before)));
+    before = spaces >> 63;
+  }
+  if (i < end && before == 0 && !IsNumberSpace(text[i])) {
+    // The word that goes on from the last step was counted there.
+    while (i < end && !IsNumberSpace(text[i])) ++i;
+  }
+  return words + CountWordsPortable(text, i, end);
+}
+#endif
+
+std::size_t CountWords(const char* text, std::size_t begin, std::size_t end) {
+#ifdef SOLVE_READER_AVX2
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  if (hasAvx2) return CountWordsAvx2(text, begin, end);
+#endif
+  return CountWordsPortable(text, begin, end);
+}
+
+// Parses a piece into its place, at most `room` numbers: as many as it has
+// words, or fewer where the numbers wanted end first (`final`). Stops at the
+// first failure. Marks the piece when a number is left after its words.
+void ParsePiece(const char* text, Piece& piece, double* out, std::size_t room, bool final) {
+  const NumberBlock b = ParseNumberBlock(text, piece.begin, piece.end, out, room);
+  piece.count = b.count;
+  piece.failed = b.failed;
+  piece.more = !b.failed && !final && b.pos != piece.end;
 }
 
 // The first position at or after `from` that follows white space, or `end`.
@@ -130,7 +172,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
   const std::size_t members = static_cast<std::size_t>(team.size());
   const std::size_t pieceCount = members == 1 ? 1 : members * kPiecesPerMember;
   std::vector<Piece> pieces(pieceCount);
-  std::atomic<std::size_t> parseTicket{0}, copyTicket{0};
+  std::atomic<std::size_t> countTicket{0}, parseTicket{0};
   std::vector<long> got(members);
   // No chunk is longer than the file needs: a small file gets a small buffer.
   const std::size_t maxChunk = std::max(
@@ -181,25 +223,48 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
         }
         fileOffset += total;
         if (ended && state == State::kGoing) chunk = 0;  // marks the last chunk
+        // One piece needs no count: it starts where the chunk does.
+        if (used == 1)
+          for (std::size_t p = 0; p < pieceCount; ++p) pieces[p].words = p == 0 ? count - done : 0;
+        countTicket.store(0);
         parseTicket.store(0);
-        copyTicket.store(1);  // the first piece is parsed in place
       }
       team.Sync();
       if (state != State::kGoing) return;
-      for (std::size_t p; (p = parseTicket.fetch_add(1)) < pieceCount;)
-        ParsePiece(buffer, pieces[p], p == 0 ? out + done : nullptr, count - done);
-      team.Sync();
-      // The pieces' numbers to their places; beyond `count` nothing is kept.
-      for (std::size_t p = 0, at = done; p < pieceCount; at += pieces[p++].count) starts[p] = at;
-      for (std::size_t p; (p = copyTicket.fetch_add(1)) < pieceCount;) {
-        if (starts[p] < count) {
-          const std::size_t take = std::min(count - starts[p], pieces[p].count);
-          std::copy_n(pieces[p].values.begin(), take, out + starts[p]);
-        }
+      // Each piece's numbers go straight to their places in `out`: in clean
+      // text every word is one number, so the words before a piece tell
+      // where its numbers go. Counting them costs a small part of parsing;
+      // copying the numbers afterwards cost more.
+      if (used > 1) {
+        for (std::size_t p; (p = countTicket.fetch_add(1)) < pieceCount;)
+          pieces[p].words = CountWords(buffer, pieces[p].begin, pieces[p].end);
+        team.Sync();
+      }
+      for (std::size_t p = 0, at = done; p < pieceCount; at += pieces[p++].words) starts[p] = at;
+      for (std::size_t p; (p = parseTicket.fetch_add(1)) < pieceCount;) {
+        Piece& piece = pieces[p];
+        piece.count = 0;
+        piece.failed = piece.more = false;
+        // Beyond `count` nothing is read.
+        if (starts[p] >= count) continue;
+        const bool final = count - starts[p] <= piece.words;
+        ParsePiece(buffer, piece, out + starts[p], final ? count - starts[p] : piece.words, final);
       }
       team.Sync();
       if (m == 0) {
         for (std::size_t p = 0; p < pieceCount && state == State::kGoing; ++p) {
+          if (pieces[p].more) {
+            // A word held more than one number, so everything after it sits
+            // elsewhere: the rest of the chunk again, in order, by one member.
+            const NumberBlock b =
+                ParseNumberBlock(buffer, pieces[p].begin, cut, out + starts[p], count - starts[p]);
+            done = starts[p] + b.count;
+            if (done >= count)
+              state = State::kDone;
+            else if (b.failed)
+              state = State::kSequential;
+            break;
+          }
           done += pieces[p].count;
           if (done >= count)
             state = State::kDone;

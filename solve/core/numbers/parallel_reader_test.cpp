@@ -87,6 +87,8 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
   const std::string big = BigCleanText(120000);  // about 2.5 MB: every member gets a piece
   const std::string shortNumbers = BigShortNumberText(150000);     // about 2.7 MB
   const std::string fullPrecision = BigFullPrecisionText(100000);  // about 2.4 MB
+  const std::size_t third = shortNumbers.find(' ', shortNumbers.size() / 3);
+  const std::size_t twoThirds = shortNumbers.find(' ', 2 * shortNumbers.size() / 3);
   const ReadCase cases[] = {
       {"mixed white space", "1 2\t3\r\n4\v5\f6\n  -0.25 .5 +7. 1.23E+03 4.56e-01", 11},
       {"runs that follow each other without space", "1-2+3.5.5e3 9", 5},
@@ -113,6 +115,13 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
        fullPrecision.substr(0, fullPrecision.size() / 2) + " -1.23456789012345678901234e+05 " +
            fullPrecision.substr(fullPrecision.size() / 2),
        100000},
+      // Every word is one number but these: the numbers after them sit
+      // further on than the words before them tell.
+      {"short numbers with words of several numbers",
+       "1-2 " + shortNumbers.substr(0, third) + " 1-2+3" +
+           shortNumbers.substr(third, twoThirds - third) + " -4+5e1-.5" +
+           shortNumbers.substr(twoThirds),
+       150008},
       {"short numbers with a bad one in the middle",
        shortNumbers.substr(0, shortNumbers.size() / 2) + " 1,5 " +
            shortNumbers.substr(shortNumbers.size() / 2),
