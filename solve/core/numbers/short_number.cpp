@@ -255,6 +255,35 @@ SOLVE_TARGET_AVX2 inline std::uint32_t Mask(__m256i m) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
 }
 
+// The shape of the 32 bytes at p, found once for whichever path takes the
+// number: digits-and-points bytes, white space and points (one bit per
+// byte, first byte lowest), the sign, and the run of digits and points
+// after it.
+struct Window {
+  std::uint32_t runBytes, spaces, points;
+  bool negative;
+  unsigned sign;            // 1 with a sign, else 0
+  unsigned run;             // digits and points after the sign
+  std::uint64_t runPoints;  // the points of the run, shifted down by `sign`
+  unsigned pointCount;
+};
+
+SOLVE_TARGET_AVX2 __attribute__((always_inline)) inline Window Classify(const char* p,
+                                                                        const Constants& k) {
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  Window w;
+  w.runBytes = Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.runBytes, c), c));
+  w.spaces = Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.spaceBytes, c), c));
+  w.points = Mask(_mm256_cmpeq_epi8(c, k.point));
+  w.negative = p[0] == '-';
+  w.sign = w.negative || p[0] == '+' ? 1 : 0;
+  // The 64-bit complement has ones above the window, so the count stops at 32.
+  w.run = static_cast<unsigned>(std::countr_zero(~(std::uint64_t{w.runBytes} >> w.sign)));
+  w.runPoints = (std::uint64_t{w.points} >> w.sign) & ((std::uint64_t{1} << w.run) - 1);
+  w.pointCount = static_cast<unsigned>(std::popcount(w.runPoints));
+  return w;
+}
+
 // The short plain number at p, if it is one: an optional sign, 1 to 16
 // characters of digits with at most one point, and white space right after
 // it. Sets *value and *next, the offset after that white space (as far as
@@ -265,22 +294,12 @@ SOLVE_TARGET_AVX2 inline std::uint32_t Mask(__m256i m) {
 // 32-byte load is classified at once, and a single, rarely taken branch sends
 // everything unusual on. Where this accepts, ParseSimpleNumber accepts too
 // with the same length, w and q, and the same rounding gives the same bits.
-SOLVE_TARGET_AVX2 __attribute__((always_inline)) inline bool ShortPlainNumber(const char* p,
-                                                                              const Constants& k,
-                                                                              double* value,
-                                                                              std::size_t* next) {
-  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const std::uint32_t runBytes = Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.runBytes, c), c));
-  const std::uint32_t spaces = Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.spaceBytes, c), c));
-  const std::uint32_t points = Mask(_mm256_cmpeq_epi8(c, k.point));
-
-  const bool negative = p[0] == '-';
-  const unsigned sign = negative || p[0] == '+' ? 1 : 0;
-  // The digits-and-points run after the sign; the 64-bit complement has
-  // ones above the window, so the count stops at 32.
-  const unsigned run = static_cast<unsigned>(std::countr_zero(~(std::uint64_t{runBytes} >> sign)));
-  const std::uint64_t runPoints = (std::uint64_t{points} >> sign) & ((std::uint64_t{1} << run) - 1);
-  const unsigned pointCount = static_cast<unsigned>(std::popcount(runPoints));
+SOLVE_TARGET_AVX2 __attribute__((always_inline)) inline bool ShortPlainNumber(
+    const char* p, const Window& s, const Constants& k, double* value, std::size_t* next) {
+  const std::uint32_t spaces = s.spaces;
+  const bool negative = s.negative;
+  const unsigned sign = s.sign, run = s.run, pointCount = s.pointCount;
+  const std::uint64_t runPoints = s.runPoints;
   const unsigned count = run - pointCount;  // digits
   const unsigned after = sign + run;
   // A second point ends the run early, an exponent or another sign may
@@ -351,19 +370,15 @@ inline std::uint64_t DigitsBefore(const char* p, unsigned count) {
 // eight digits; here the whole shape comes from one classification, the
 // digits from a fixed number of loads, and the rounding from one 128-bit
 // product (fast_float's Eisel-Lemire step).
-SOLVE_TARGET_AVX2 __attribute__((noinline)) bool LongPlainNumber(const char* p, const Constants& k,
-                                                                 double* value, std::size_t* next) {
-  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const std::uint32_t runBytes = Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.runBytes, c), c));
-  const std::uint32_t spaces = Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.spaceBytes, c), c));
-  const std::uint32_t points = Mask(_mm256_cmpeq_epi8(c, k.point));
-  const std::uint32_t digitBytes = runBytes & ~points;
-
-  const bool negative = p[0] == '-';
-  const unsigned sign = negative || p[0] == '+' ? 1 : 0;
-  const unsigned run = static_cast<unsigned>(std::countr_zero(~(std::uint64_t{runBytes} >> sign)));
-  const std::uint64_t runPoints = (std::uint64_t{points} >> sign) & ((std::uint64_t{1} << run) - 1);
-  const unsigned pointCount = static_cast<unsigned>(std::popcount(runPoints));
+SOLVE_TARGET_AVX2 __attribute__((always_inline)) inline bool LongPlainNumber(const char* p,
+                                                                             const Window& s,
+                                                                             double* value,
+                                                                             std::size_t* next) {
+  const std::uint32_t spaces = s.spaces;
+  const std::uint32_t digitBytes = s.runBytes & ~s.points;
+  const bool negative = s.negative;
+  const unsigned sign = s.sign, run = s.run, pointCount = s.pointCount;
+  const std::uint64_t runPoints = s.runPoints;
   const unsigned whole = pointCount != 0 ? static_cast<unsigned>(std::countr_zero(runPoints)) : run;
   const unsigned fraction = run - whole - pointCount;
   // Leading zeros count here, so "0.000123..." with many digits goes to
@@ -413,8 +428,10 @@ SOLVE_TARGET_AVX2 NumberBlock ParseNumberBlockAvx2(const char* text, std::size_t
     if (end - pos >= kWindow) {
       double value;
       std::size_t next;
-      const bool taken = ShortPlainNumber(text + pos, k, &value, &next) ||
-                         (pos >= kLongBefore && LongPlainNumber(text + pos, k, &value, &next));
+      // One classification for both paths: a long number costs no second one.
+      const Window shape = Classify(text + pos, k);
+      const bool taken = ShortPlainNumber(text + pos, shape, k, &value, &next) ||
+                         (pos >= kLongBefore && LongPlainNumber(text + pos, shape, &value, &next));
       if (taken) {
         out[count++] = value;
         pos += next;
