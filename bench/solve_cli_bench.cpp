@@ -78,10 +78,12 @@ void AppendRow(std::string& text, int n, int row) {
   }
 }
 
+// The orders whose files are on disk now.
+std::map<int, bool> written;
+
 // The matrix file (rows 0 to n-1) and the column file (row n's first n
-// values, one per line), written once per n.
+// values, one per line), written once per n until RemoveSystem(n).
 void WriteSystem(int n) {
-  static std::map<int, bool> written;
   if (written[n]) return;
   written[n] = true;
   std::FILE* m = std::fopen(InputPath(n, "matrix").c_str(), "wb");
@@ -111,9 +113,11 @@ void WriteSystem(int n) {
   std::fclose(c);
 }
 
+// A repetition of the same row (--benchmark_repetitions) writes them again.
 void RemoveSystem(int n) {
   for (const char* what : {"matrix", "column", "solution_cli", "solution_plain"})
     fs::remove(InputPath(n, what));
+  written[n] = false;
 }
 
 std::string FileText(const std::string& path) {
