@@ -100,7 +100,7 @@ TEST(SolveWithFactorsTest, SolvesWithAAndItsTransposeAtAnyThreadCount) {
   } cases[] = {
       {"small, no exchange", 7, false},    {"small, exchanges and skipped rows", 9, true},
       {"blocks, no exchange", 300, false}, {"blocks, exchanges and skipped rows", 301, true},
-      {"shared among threads", 700, true},
+      {"shared among threads", 700, true}, {"shared among four members", 1100, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
