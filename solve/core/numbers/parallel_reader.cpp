@@ -39,6 +39,11 @@ constexpr double kChunksPerFile = 25.0;
 // instead of holding everyone at the next barrier.
 constexpr std::size_t kPiecesPerMember = 4;
 
+// Words are counted per block of this many bytes by the member that read
+// them, while they are still in its cache; slices and pieces start at block
+// boundaries (pieces just after the word there).
+constexpr std::size_t kCountBlock = 8192;
+
 // On cache lines of their own: members write theirs while others read
 // their neighbours'.
 struct alignas(64) Piece {
@@ -131,6 +136,18 @@ std::size_t CountWords(const char* text, std::size_t begin, std::size_t end) {
   return CountWordsPortable(text, begin, end);
 }
 
+// Counts the words starting in each block of text[from, to) into words[]
+// (block j holds bytes [j, j + 1) * kCountBlock). A word going on from the
+// byte before `from` is counted in from's block: the caller takes it off.
+void CountBlocks(const char* text, std::size_t from, std::size_t to, std::uint32_t* words) {
+  for (std::size_t j = from / kCountBlock; j * kCountBlock < to; ++j) {
+    const std::size_t a = std::max(j * kCountBlock, from), b = std::min((j + 1) * kCountBlock, to);
+    std::size_t w = CountWords(text, a, b);
+    if (a > from && !IsNumberSpace(text[a]) && !IsNumberSpace(text[a - 1])) --w;
+    words[j] = static_cast<std::uint32_t>(w);
+  }
+}
+
 // Parses a piece into its place, at most `room` numbers: as many as it has
 // words, or fewer where the numbers wanted end first (`final`). Stops at the
 // first failure. Marks the piece when a number is left after its words.
@@ -172,7 +189,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
   const std::size_t members = static_cast<std::size_t>(team.size());
   const std::size_t pieceCount = members == 1 ? 1 : members * kPiecesPerMember;
   std::vector<Piece> pieces(pieceCount);
-  std::atomic<std::size_t> countTicket{0}, parseTicket{0};
+  std::atomic<std::size_t> parseTicket{0};
   std::vector<long> got(members);
   // No chunk is longer than the file needs: a small file gets a small buffer.
   const std::size_t maxChunk = std::max(
@@ -182,6 +199,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
   // a small chunk.
   const std::unique_ptr<char[]> storage(new char[maxChunk + kCarryLimit]);
   char* const buffer = storage.get();
+  std::vector<std::uint32_t> blockWords((maxChunk + kCarryLimit) / kCountBlock + 1);
   std::size_t fileOffset = 0, carry = 0, done = 0, chunk = options.minChunk, used = 1;
   enum class State { kGoing, kDone, kSequential, kCancelled } state = State::kGoing;
 
@@ -191,9 +209,21 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
     for (;;) {
       // Everyone reads a slice of the chunk, so the copy from the page cache is parallel too.
       const std::size_t slices = chunk < splitBytes ? 1 : members;
+      // Slices start at block boundaries of the buffer (the first at the carry).
+      const auto sliceStart = [&](std::size_t s) {
+        if (s == 0) return carry;
+        if (s >= slices) return carry + chunk;
+        const std::size_t at = carry + chunk * s / slices;
+        return std::min(carry + chunk, (at + kCountBlock - 1) / kCountBlock * kCountBlock);
+      };
       if (m < slices) {
-        const std::size_t first = chunk * m / slices, last = chunk * (m + 1) / slices;
-        got[m] = ReadAt(fd, buffer + carry + first, last - first, fileOffset + first);
+        const std::size_t first = sliceStart(m), last = sliceStart(m + 1);
+        got[m] = ReadAt(fd, buffer + first, last - first, fileOffset + first - carry);
+        // Member 0 counts from the buffer's start, the carry included, even
+        // when its own slice is empty.
+        if (pieceCount > 1 && (got[m] > 0 || (m == 0 && got[m] == 0)))
+          CountBlocks(buffer, m == 0 ? 0 : first, first + static_cast<std::size_t>(got[m]),
+                      blockWords.data());
       }
       team.Sync();
       std::size_t cut = 0, length = 0;
@@ -201,7 +231,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
         std::size_t total = 0;
         bool ended = false;
         for (std::size_t s = 0; s < slices && state == State::kGoing; ++s) {
-          const std::size_t want = chunk * (s + 1) / slices - chunk * s / slices;
+          const std::size_t want = sliceStart(s + 1) - sliceStart(s);
           // A slice after a short one must be empty, or the file changed under us.
           if (got[s] < 0 || (ended && got[s] > 0)) state = State::kSequential;
           ended = ended || static_cast<std::size_t>(got[s]) < want;
@@ -213,33 +243,62 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
           while (cut > 0 && !IsNumberSpace(buffer[cut - 1])) --cut;
           if (cut == 0 || length - cut > kCarryLimit) state = State::kSequential;
         }
-        used = cut < splitBytes ? 1 : pieceCount;
+        used = cut < splitBytes || state != State::kGoing ? 1 : pieceCount;
+        if (used > 1) {
+          // A word going on across a slice's start was counted in both slices.
+          for (std::size_t s = 1; s < slices; ++s) {
+            const std::size_t at = sliceStart(s);
+            if (got[s] > 0 && at > 0 && !IsNumberSpace(buffer[at]) &&
+                !IsNumberSpace(buffer[at - 1]))
+              --blockWords[at / kCountBlock];
+          }
+        }
+        // Words before a block boundary, the blocks summed as far as needed.
+        std::size_t summed = 0, before = 0;
+        const auto wordsBefore = [&](std::size_t y) {
+          for (; summed < y / kCountBlock; ++summed) before += blockWords[summed];
+          return before;
+        };
+        std::size_t wordsAtBegin = 0;
         for (std::size_t p = 0; p < pieceCount; ++p) {
-          pieces[p].begin = p == 0 ? 0 : pieces[p - 1].end;
-          pieces[p].end =
-              p + 1 >= used
-                  ? cut
-                  : AfterSpace(buffer, std::max(pieces[p].begin, cut * (p + 1) / used), cut);
+          Piece& piece = pieces[p];
+          piece.begin = p == 0 ? 0 : pieces[p - 1].end;
+          if (p + 1 >= used) {
+            piece.end = cut;
+            if (used > 1) piece.words = 0;
+            if (used > 1 && p + 1 == used) {
+              // Past `cut` only the carried word is left, and it starts a word.
+              const std::size_t all =
+                  wordsBefore((length + kCountBlock - 1) / kCountBlock * kCountBlock);
+              piece.words = all - (cut < length ? 1 : 0) - wordsAtBegin;
+            }
+          } else {
+            const std::size_t target = cut * (p + 1) / used / kCountBlock * kCountBlock;
+            const std::size_t y = std::max(piece.begin, target);
+            piece.end = AfterSpace(buffer, y, cut);
+            // [y, end) is one word at most, started at y when y follows white space.
+            const std::size_t atY = y == piece.begin ? wordsAtBegin : wordsBefore(y);
+            const bool starts = y < piece.end && !IsNumberSpace(buffer[y]) &&
+                                (y == 0 || IsNumberSpace(buffer[y - 1]));
+            const std::size_t atEnd = atY + (starts ? 1 : 0);
+            piece.words = atEnd - wordsAtBegin;
+            wordsAtBegin = atEnd;
+          }
         }
         fileOffset += total;
         if (ended && state == State::kGoing) chunk = 0;  // marks the last chunk
         // One piece needs no count: it starts where the chunk does.
         if (used == 1)
           for (std::size_t p = 0; p < pieceCount; ++p) pieces[p].words = p == 0 ? count - done : 0;
-        countTicket.store(0);
         parseTicket.store(0);
       }
       team.Sync();
       if (state != State::kGoing) return;
       // Each piece's numbers go straight to their places in `out`: in clean
       // text every word is one number, so the words before a piece tell
-      // where its numbers go. Counting them costs a small part of parsing;
-      // copying the numbers afterwards cost more.
-      if (used > 1) {
-        for (std::size_t p; (p = countTicket.fetch_add(1)) < pieceCount;)
-          pieces[p].words = CountWords(buffer, pieces[p].begin, pieces[p].end);
-        team.Sync();
-      }
+      // where its numbers go. They were counted right after the read, from
+      // the reader's cache and with no barrier of their own; copying the
+      // numbers afterwards cost more.
       for (std::size_t p = 0, at = done; p < pieceCount; at += pieces[p++].words) starts[p] = at;
       for (std::size_t p; (p = parseTicket.fetch_add(1)) < pieceCount;) {
         Piece& piece = pieces[p];
