@@ -104,20 +104,27 @@ __attribute__((target("avx2,fma"))) double FmaLoop(long rounds) {
   return sum;
 }
 
-void BM_FmaRate(benchmark::State& state) {
-  const int threads = static_cast<int>(state.range(0));
-  const long rounds = 40'000'000;
+// The best rate over the iterations of `threads` threads each running
+// loop(rounds), which performs `perRound` operations a round.
+template <typename Loop>
+double BestRate(benchmark::State& state, int threads, long rounds, double perRound, Loop loop) {
   double best = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::jthread> team;
     for (int t = 0; t < threads; ++t)
-      team.emplace_back([&] { benchmark::DoNotOptimize(FmaLoop(rounds)); });
+      team.emplace_back([&] { benchmark::DoNotOptimize(loop(rounds)); });
     team.clear();
     const double seconds = Seconds(start);
     state.SetIterationTime(seconds);
-    best = std::max(best, 48.0 * rounds * threads / seconds);
+    best = std::max(best, perRound * rounds * threads / seconds);
   }
+  return best;
+}
+
+void BM_FmaRate(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  const double best = BestRate(state, threads, 40'000'000, 48.0, FmaLoop);
   fmasPerSecond[threads] = best;
   state.counters["Gfma_per_s"] = best / 1e9;
   if (threads != 1 && fmasPerSecond.count(1))
@@ -129,18 +136,7 @@ void BM_FmaRate(benchmark::State& state) {
 // iterations is kept, so the bound errs on the quick side.
 void BM_DivisionRate(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
-  const long rounds = 20'000'000;
-  double best = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::jthread> team;
-    for (int t = 0; t < threads; ++t)
-      team.emplace_back([&] { benchmark::DoNotOptimize(DivideLoop(rounds)); });
-    team.clear();
-    const double seconds = Seconds(start);
-    state.SetIterationTime(seconds);
-    best = std::max(best, 32.0 * rounds * threads / seconds);
-  }
+  const double best = BestRate(state, threads, 20'000'000, 32.0, DivideLoop);
   divisionsPerSecond[threads] = best;
   state.counters["Gdiv_per_s"] = best / 1e9;
 }
