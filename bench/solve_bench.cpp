@@ -37,6 +37,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "solve/core/base/thread_team.h"
@@ -141,14 +142,20 @@ void BM_DivisionRate(benchmark::State& state) {
   state.counters["Gdiv_per_s"] = best / 1e9;
 }
 
+// A and B from RandomMatrix values: the first n * n, then the last n.
+std::pair<solve::DenseMatrix, solve::DenseVector> SystemOf(const std::vector<double>& data, int n) {
+  std::pair<solve::DenseMatrix, solve::DenseVector> s{solve::DenseMatrix(n, n),
+                                                      solve::DenseVector(n)};
+  std::memcpy(s.first.Data(), data.data(), sizeof(double) * n * n);
+  std::memcpy(s.second.Data(), data.data() + static_cast<std::size_t>(n) * n, sizeof(double) * n);
+  return s;
+}
+
 void BM_Oracle(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<double> data = RandomMatrix(n, n);
   for (auto _ : state) {
-    solve::DenseMatrix a(n, n);
-    solve::DenseVector b(n);
-    std::memcpy(a.Data(), data.data(), sizeof(double) * n * n);
-    std::memcpy(b.Data(), data.data() + static_cast<std::size_t>(n) * n, sizeof(double) * n);
+    auto [a, b] = SystemOf(data, n);
     const auto start = std::chrono::steady_clock::now();
     solve::ForwardEliminateReference(a, b);
     state.SetIterationTime(oracleSeconds[n] = Seconds(start));
@@ -231,10 +238,7 @@ std::string TempPath(const std::string& name);
 void BM_Verdict(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
   const std::vector<double> data = RandomMatrix(n, n);
-  solve::DenseMatrix a(n, n);
-  solve::DenseVector b(n);
-  std::memcpy(a.Data(), data.data(), sizeof(double) * n * n);
-  std::memcpy(b.Data(), data.data() + static_cast<std::size_t>(n) * n, sizeof(double) * n);
+  auto [a, b] = SystemOf(data, n);
   solve::SolveOptions options;
   options.threads = threads;
   double bestSolve = 1e300, bestVerdict = 1e300;
@@ -307,10 +311,7 @@ void BM_RunWithVerdict(benchmark::State& state) {
 void BM_VerdictInRun(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
   const std::vector<double> data = RandomMatrix(n, n);
-  solve::DenseMatrix a(n, n);
-  solve::DenseVector b(n);
-  std::memcpy(a.Data(), data.data(), sizeof(double) * n * n);
-  std::memcpy(b.Data(), data.data() + static_cast<std::size_t>(n) * n, sizeof(double) * n);
+  auto [a, b] = SystemOf(data, n);
   solve::SolveOptions options;
   options.threads = threads;
   const int all = solve::ResolveThreadCount(threads);
