@@ -56,7 +56,6 @@ std::optional<FactoredSolution> SolveSystemKeepingFactors(const DenseMatrix& a,
                                                           const SolveOptions& options) {
   std::optional<Elimination> e = EliminateKeepingFactors(DenseMatrix(a), DenseVector(b), options);
   if (!e) return std::nullopt;
-  if (options.eliminated) options.eliminated();
   FactoredSolution s{DenseVector(b.Length()), std::move(e->lu), std::move(e->exchanges)};
   BackSubstitute(s.lu, e->b, s.x);
   return std::optional<FactoredSolution>(std::move(s));

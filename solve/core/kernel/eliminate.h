@@ -30,9 +30,6 @@ struct SolveOptions {
   // Called on the calling thread with the fraction of the elimination done;
   // returning false cancels the solve.
   std::function<bool(double fraction)> progress;
-  // Called on the calling thread once the elimination is done, before back
-  // substitution, so that callers can time the two apart.
-  std::function<void()> eliminated;
 };
 
 // Eliminates a (n x n) and b (length n) in place; n <= 1 changes nothing.
@@ -68,7 +65,7 @@ std::optional<FactoredSolution> SolveSystemKeepingFactors(const DenseMatrix& a,
 
 // The elimination alone, on copies of a and b that the caller made: lu ends
 // as in FactoredSolution and b eliminated, ready for BackSubstitute; nullopt
-// when cancelled. `eliminated` in the options is not called.
+// when cancelled.
 struct Elimination {
   DenseMatrix lu;
   DenseVector b;
