@@ -77,6 +77,24 @@ std::string BigFullPrecisionText(std::size_t numbers) {
   return text;
 }
 
+// Integers and fixed six-digit fractions, in runs of each, with mixed
+// signs, tabs and CR LF.
+std::string BigIntegerAndFixedText(std::size_t numbers) {
+  std::mt19937_64 rng(14);
+  std::uniform_real_distribution<double> value(-1e3, 1e3);
+  std::string text;
+  char buf[40];
+  const char* const spaces[] = {" ", "\t", "\r\n", " ", " "};
+  for (std::size_t i = 0; i < numbers; ++i) {
+    const bool integer = i / 700 % 2 == 0;
+    std::snprintf(buf, sizeof buf, integer ? "%.0f" : "%+.6f",
+                  integer ? value(rng) * 1e3 : value(rng));
+    text += buf;
+    text += spaces[rng() % std::size(spaces)];
+  }
+  return text;
+}
+
 struct ReadCase {
   const char* name;
   std::string text;
@@ -85,8 +103,9 @@ struct ReadCase {
 
 TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
   const std::string big = BigCleanText(120000);  // about 2.5 MB: every member gets a piece
-  const std::string shortNumbers = BigShortNumberText(150000);     // about 2.7 MB
-  const std::string fullPrecision = BigFullPrecisionText(100000);  // about 2.4 MB
+  const std::string shortNumbers = BigShortNumberText(150000);          // about 2.7 MB
+  const std::string fullPrecision = BigFullPrecisionText(100000);       // about 2.4 MB
+  const std::string integersAndFixed = BigIntegerAndFixedText(200000);  // about 2 MB
   const std::size_t third = shortNumbers.find(' ', shortNumbers.size() / 3);
   const std::size_t twoThirds = shortNumbers.find(' ', 2 * shortNumbers.size() / 3);
   const ReadCase cases[] = {
@@ -126,6 +145,15 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
        shortNumbers.substr(0, shortNumbers.size() / 2) + " 1,5 " +
            shortNumbers.substr(shortNumbers.size() / 2),
        150000},
+      {"big file of integers and fixed fractions", integersAndFixed, 200000},
+      {"integers and fixed fractions with a lone sign in the middle",
+       integersAndFixed.substr(0, integersAndFixed.size() / 2) + " - " +
+           integersAndFixed.substr(integersAndFixed.size() / 2),
+       200000},
+      {"integers and fixed fractions with an exponent without digits near the end",
+       integersAndFixed.substr(0, integersAndFixed.size() - 100) + " 12e " +
+           integersAndFixed.substr(integersAndFixed.size() - 100),
+       200000},
   };
   // A split size of 1 hands even the short texts to several members, so
   // the cuts between their pieces fall inside them.

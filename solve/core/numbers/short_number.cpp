@@ -1,5 +1,6 @@
 #include "solve/core/numbers/short_number.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -330,6 +331,207 @@ SOLVE_TARGET_AVX2 __attribute__((always_inline)) inline bool ShortPlainNumber(
   return true;
 }
 
+// ShortPlainNumbers also uses BMI1 and BMI2, which every CPU with AVX2
+// has: a count of zero bits that gives 64 for none, and masks below a bit.
+#define SOLVE_TARGET_MANY __attribute__((target("avx2,bmi,bmi2")))
+
+// ShortPlainNumbers reads this many bytes from the number.
+constexpr std::size_t kManyWindow = 80;
+
+// The constant vectors of ShortPlainNumbers, made once per run of it.
+struct ManyConstants {
+  __m256i runBytes, spaceBytes, signBytes, point, minus;
+  __m256i zero, pairs, fours, eights, hundredMillion, twoTo52;
+};
+
+SOLVE_TARGET_MANY inline ManyConstants MakeManyConstants() {
+  const Constants k = MakeConstants();
+  // '+' and '-' are 0x2B and 0x2D; the other entries match no byte.
+  const __m128i sign =
+      _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '+', -1, '-', -1, -1);
+  ManyConstants v{k.runBytes,
+                  k.spaceBytes,
+                  _mm256_broadcastsi128_si256(sign),
+                  k.point,
+                  _mm256_set1_epi8('-'),
+                  _mm256_set1_epi8('0'),
+                  _mm256_set1_epi16(0x010A),      // bytes 10, 1
+                  _mm256_set1_epi32(0x00010064),  // words 100, 1
+                  _mm256_set1_epi32(0x00012710),  // words 10000, 1
+                  _mm256_set1_epi64x(100000000),
+                  _mm256_set1_epi64x(0x4330000000000000LL)};
+  __asm__("" : "+x"(v.runBytes), "+x"(v.spaceBytes), "+x"(v.signBytes), "+x"(v.point));
+  __asm__("" : "+x"(v.minus), "+x"(v.zero), "+x"(v.pairs), "+x"(v.fours));
+  __asm__("" : "+x"(v.eights), "+x"(v.hundredMillion), "+x"(v.twoTo52));
+  return v;
+}
+
+// 10^f with the number's sign: m / -10^f is -(m / 10^f), and -0 for m = 0,
+// bit for bit, so the sign costs no operation of its own.
+constexpr double kSignedPowers[2][16] = {
+    {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15},
+    {-1e0, -1e1, -1e2, -1e3, -1e4, -1e5, -1e6, -1e7, -1e8, -1e9, -1e10, -1e11, -1e12, -1e13, -1e14,
+     -1e15}};
+
+// One bit per byte of the 64 at p: those the lookup gives back, or those
+// equal to `byte`.
+SOLVE_TARGET_MANY inline std::uint64_t Looked(__m256i table, __m256i c0, __m256i c1) {
+  return Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, c0), c0)) |
+         std::uint64_t{Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, c1), c1))} << 32;
+}
+SOLVE_TARGET_MANY inline std::uint64_t Equal(__m256i byte, __m256i c0, __m256i c1) {
+  return Mask(_mm256_cmpeq_epi8(c0, byte)) | std::uint64_t{Mask(_mm256_cmpeq_epi8(c1, byte))} << 32;
+}
+
+// The digits of two numbers, right-aligned by their align rows as in
+// ShortPlainNumber, as groups of four: each 128-bit lane holds one number.
+SOLVE_TARGET_MANY inline __m256i DigitGroups(const char* a, const char* b,
+                                             const unsigned char* alignA,
+                                             const unsigned char* alignB, const ManyConstants& v) {
+  const __m256i d = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
+  const __m256i align = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alignA))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(alignB)), 1);
+  const __m256i digits = _mm256_shuffle_epi8(_mm256_sub_epi8(d, v.zero), align);
+  return _mm256_madd_epi16(_mm256_maddubs_epi16(digits, v.pairs), v.fours);
+}
+
+// Up to four short plain numbers one after another from p, as
+// ShortPlainNumber takes them one at a time, but with at most 15 digits (so
+// that w < 2^52) and each ended by white space inside the 64 bytes at p.
+// Stores the first ones that qualify in out and returns how many (none when
+// the first does not); *next is the offset of the word after the last one
+// taken (or of the white space after it, where the window shows no word).
+// Reads 80 bytes from p.
+//
+// Why: one number at a time costs some hundred instructions and a long
+// chain to its value; here the words' places come from masks of 64 bytes,
+// the digits of four numbers are converted in one pair of vectors, and
+// their scaling is one vector division by exact powers of ten, which rounds
+// each lane exactly as ScaledValue does.
+SOLVE_TARGET_MANY __attribute__((always_inline)) inline unsigned ShortPlainNumbers(
+    const char* p, const ManyConstants& v, double* out, std::size_t* next) {
+  const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  const std::uint64_t runBytes = Looked(v.runBytes, c0, c1);
+  const std::uint64_t spaces = Looked(v.spaceBytes, c0, c1);
+  const std::uint64_t signs = Looked(v.signBytes, c0, c1);
+  const std::uint64_t points = Equal(v.point, c0, c1);
+  const std::uint64_t minus = Equal(v.minus, c0, c1);
+  const std::uint64_t words = ~spaces;
+  // p starts a word, so the first end found is its end.
+  std::uint64_t starts = words & ~(words << 1);
+  std::uint64_t ends = spaces & (words << 1);
+
+  unsigned valid = 0, lastEnd = 0;
+  unsigned digitsAt[4], point[4], count[4], fraction[4], negative[4];
+  for (unsigned i = 0; i < 4; ++i) {
+    // Past the last word of the window the places are 64; they only need to
+    // stay inside the reads and tables, as nothing of them is kept.
+    const unsigned start = static_cast<unsigned>(_tzcnt_u64(starts));
+    const unsigned end = static_cast<unsigned>(_tzcnt_u64(ends));
+    starts = _blsr_u64(starts);
+    ends = _blsr_u64(ends);
+    negative[i] = static_cast<unsigned>((minus >> (start & 63)) & 1);
+    const unsigned first = start + static_cast<unsigned>((signs >> (start & 63)) & 1);
+    const std::uint64_t inRun =
+        _bzhi_u64(~std::uint64_t{0}, end) & ~_bzhi_u64(~std::uint64_t{0}, first);
+    const std::uint64_t runPoints = inRun & points;
+    const unsigned pointCount = static_cast<unsigned>(_mm_popcnt_u64(runPoints));
+    const unsigned length = end - first;  // digits and points, when end < 64
+    const unsigned ok = static_cast<unsigned>(end < 64) &
+                        static_cast<unsigned>((inRun & ~runBytes) == 0) &
+                        static_cast<unsigned>(pointCount <= 1) &
+                        static_cast<unsigned>(length - pointCount - 1 < 15);
+    valid |= ok << i;
+    const unsigned at = pointCount != 0 ? static_cast<unsigned>(_tzcnt_u64(runPoints)) : end;
+    count[i] = (length - pointCount) & 15;
+    point[i] = (at - first) & 15;
+    fraction[i] = pointCount != 0 ? (end - at - 1) & 15 : 0;
+    digitsAt[i] = first & 63;
+    lastEnd = ok != 0 && i == static_cast<unsigned>(std::countr_one(valid)) - 1 ? end : lastEnd;
+  }
+  const unsigned taken = static_cast<unsigned>(std::countr_one(valid));
+  if (taken == 0) return 0;
+
+  // Numbers 0 and 2 in one vector, 1 and 3 in the other: after the pack
+  // their 64-bit lanes are in order.
+  const __m256i halves = _mm256_madd_epi16(
+      _mm256_packus_epi32(
+          DigitGroups(p + digitsAt[0], p + digitsAt[2], &kAlign.rows[point[0]][count[0]],
+                      &kAlign.rows[point[2]][count[2]], v),
+          DigitGroups(p + digitsAt[1], p + digitsAt[3], &kAlign.rows[point[1]][count[1]],
+                      &kAlign.rows[point[3]][count[3]], v)),
+      v.eights);
+  // Each lane: the first eight digits low, the last eight high.
+  const __m256i w =
+      _mm256_add_epi64(_mm256_mul_epu32(halves, v.hundredMillion), _mm256_srli_epi64(halves, 32));
+  // w < 2^52 as a double, exactly: its bits below those of 2^52.
+  const __m256d m = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(w, v.twoTo52)),
+                                  _mm256_castsi256_pd(v.twoTo52));
+  const __m256d scale = _mm256_setr_pd(
+      kSignedPowers[negative[0]][fraction[0]], kSignedPowers[negative[1]][fraction[1]],
+      kSignedPowers[negative[2]][fraction[2]], kSignedPowers[negative[3]][fraction[3]]);
+  const __m256d values = _mm256_div_pd(m, scale);
+  if (taken == 4) {
+    _mm256_storeu_pd(out, values);
+  } else {
+    // Only the numbers taken are stored: the lanes from the last one taken
+    // on go to its place, the last one taken last.
+    const unsigned last = taken - 1;
+    const __m128d high = _mm256_extractf128_pd(values, 1), low = _mm256_castpd256_pd128(values);
+    _mm_storeh_pd(out + last, high);
+    _mm_storel_pd(out + std::min(2u, last), high);
+    _mm_storeh_pd(out + std::min(1u, last), low);
+    _mm_storel_pd(out, low);
+  }
+  // The next word, or the white space after the last one taken.
+  const unsigned after =
+      static_cast<unsigned>(_tzcnt_u64(words & ~_bzhi_u64(~std::uint64_t{0}, lastEnd)));
+  *next = after < 64 ? after : lastEnd;
+  return taken;
+}
+
+// Whether the window starts a number that ShortPlainNumbers takes.
+inline bool IsFewDigits(const Window& s) {
+  return s.pointCount <= 1 && s.run - s.pointCount - 1 < 15 &&
+         ((s.spaces >> (s.sign + s.run)) & 1) != 0;
+}
+
+// After ShortPlainNumbers took fewer than four numbers, this many short
+// numbers go by ShortPlainNumber before it is tried again, twice as many
+// after each miss in a row up to the most: where short numbers come one or
+// two at a time among others, it costs more than it saves.
+constexpr unsigned kManyWait = 16, kManyWaitMost = 1024;
+
+// ShortPlainNumbers over text[pos, end) for as long as it takes four numbers
+// and out has room for four more, from a number it takes: returns the
+// offset where it stopped (a word it did not take, or the block's last
+// bytes) and adds to *count the numbers stored. A function of its own, so that its constants stay
+// in registers instead of competing with the other paths'.
+SOLVE_TARGET_MANY __attribute__((noinline)) std::size_t ShortPlainRun(const char* text,
+                                                                      std::size_t pos,
+                                                                      std::size_t end, double* out,
+                                                                      std::size_t room,
+                                                                      std::size_t* count) {
+  const ManyConstants v = MakeManyConstants();
+  std::size_t n = *count;
+  while (end - pos >= kManyWindow && room - n >= 4) {
+    std::size_t next;
+    const unsigned taken = ShortPlainNumbers(text + pos, v, out + n, &next);
+    if (taken == 0) break;
+    n += taken;
+    pos += next;
+    while (pos < end && IsNumberSpace(text[pos])) ++pos;
+    // A word inside the window that is not taken is not short either.
+    if (taken < 4) break;
+  }
+  *count = n;
+  return pos;
+}
+
 // The last k bytes of the eight at p as digit values (the others zero),
 // converted: the value of the k digits that end at p + 8.
 constexpr std::uint64_t kLastBytes[] = {0,
@@ -421,6 +623,7 @@ SOLVE_TARGET_AVX2 NumberBlock ParseNumberBlockAvx2(const char* text, std::size_t
                                                    std::size_t end, double* out, std::size_t room) {
   const Constants k = MakeConstants();
   std::size_t count = 0;
+  unsigned wait = 0, backoff = kManyWait;
   bool failed = false;
   for (;;) {
     while (pos < end && IsNumberSpace(text[pos])) ++pos;
@@ -430,9 +633,23 @@ SOLVE_TARGET_AVX2 NumberBlock ParseNumberBlockAvx2(const char* text, std::size_t
       std::size_t next;
       // One classification for both paths: a long number costs no second one.
       const Window shape = Classify(text + pos, k);
-      const bool taken = ShortPlainNumber(text + pos, shape, k, &value, &next) ||
-                         (pos >= kLongBefore && LongPlainNumber(text + pos, shape, &value, &next));
-      if (taken) {
+      if (ShortPlainNumber(text + pos, shape, k, &value, &next)) {
+        out[count++] = value;
+        pos += next;
+        // The short numbers after a short one, four at a time.
+        if (wait != 0) {
+          --wait;
+        } else if (end - pos >= kManyWindow && room - count >= 4 && !IsNumberSpace(text[pos])) {
+          const std::size_t before = count;
+          pos = ShortPlainRun(text, pos, end, out, room, &count);
+          // Each miss in a row waits twice as long.
+          const bool missed = count - before < 4;
+          wait = missed ? backoff : 0;
+          backoff = missed ? std::min(2 * backoff, kManyWaitMost) : kManyWait;
+        }
+        continue;
+      }
+      if (pos >= kLongBefore && LongPlainNumber(text + pos, shape, &value, &next)) {
         out[count++] = value;
         pos += next;
         continue;
@@ -474,7 +691,8 @@ NumberBlock ParseNumberBlockPortable(const char* text, std::size_t pos, std::siz
 NumberBlock ParseNumberBlock(const char* text, std::size_t pos, std::size_t end, double* out,
                              std::size_t room) {
 #ifdef SOLVE_NUMBER_AVX2
-  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                              __builtin_cpu_supports("bmi2");
   if (hasAvx2) return ParseNumberBlockAvx2(text, pos, end, out, room);
 #endif
   return ParseNumberBlockPortable(text, pos, end, out, room);

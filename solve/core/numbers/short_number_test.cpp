@@ -161,6 +161,9 @@ void ExpectBlockAsRules(const std::string& buffer, std::size_t pos, std::size_t 
     for (std::size_t i = 0; i < b.count; ++i)
       ASSERT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(want[i]))
           << "number " << i;
+    // Nothing is written past the numbers stored: a caller's room may be
+    // larger than what it holds.
+    for (std::size_t i = b.count; i < got.size(); ++i) ASSERT_EQ(got[i], -123.0) << "place " << i;
   }
 }
 
@@ -253,6 +256,102 @@ TEST(ParseNumberBlockTest, StopsAndReadsAsTheRules) {
           ExpectBlockAsRules(buffer, lead, end, SIZE_MAX);
           for (std::size_t room : {0, 1, 3}) ExpectBlockAsRules(buffer, 0, end, room);
         }
+  }
+}
+
+// Short numbers are also read several at a time from a window of 64 bytes
+// after a first one. Each case's words come after "9" and "5", shifted by
+// white space across every place of that window, so that they fall at its
+// start, straddle its end and lie beyond it; rooms of a few numbers stop
+// the block inside a group.
+TEST(ParseNumberBlockTest, GroupsOfShortNumbersReadAsTheRules) {
+  const BlockCase cases[] = {
+      {"short numbers of every shape",
+       "-1 +2.5 .5 7. -0 +0 -.0 0.000 123456789012345 -12345678901234.5 +.000000000000001 "},
+      {"fifteen and sixteen digits",
+       "123456789012345 1234567890123456 .123456789012345 -0.000000000000001 "
+       "9007199254740993 -900719925474099.3 1.234567890123456 "},
+      {"leading zeros", "000000000000001 -0000000000000001 00.1 -0000000000000.1 "},
+      {"a lone sign among them", "1 2 + 3 4 5 "},
+      {"a sign and a point", "1 2 -. 3 4 5 "},
+      {"a lone point", "1 2 . 3 4 "},
+      {"an exponent without digits", "1 2 3 1e 4 5 "},
+      {"an exponent sign without digits", "1 2 1e+ 3 4 "},
+      {"exponents among them", "1 2 3e5 4 -5E-3 6 7 8 "},
+      {"a second point", "1 2 1.2.3 4 5 "},
+      {"a sign inside a word", "1 2 3-4 5 +6+7 8 "},
+      {"two signs", "1 2 +-3 4 "},
+      {"a comma", "1 2 3,5 6 "},
+      {"a colon, whose low bits are a digit's", "1 2 3:5 6 "},
+      {"a byte 0x0b low nibble that is not the plus sign",
+       "1 2 \x1b"
+       "3 4 "},
+      {"28 characters", "1 2 1234567890123456789012345678 3 "},
+      {"27 characters", "1 2 -00000000000000000000000001 3 4 "},
+      {"bytes from 0x80 on", "1 2 3\x80 4 5 "},
+      {"a sign with the high bit set",
+       "1 2 \xad"
+       "3 4 "},
+      {"a NUL byte", std::string("1 2 3\0 4 5 ", 11)},
+      {"every kind of white space", "1\r\n-2\t3\v+4\f5\r6\n7 \t 8\r\n9 "},
+      {"long numbers between short ones",
+       "1 -1.2345678901234567e+02 2 3 0.12345678901234567 4 5 6 7 8 "},
+  };
+  const std::string after = "1 -22 333 .4444 -5.5555 666666 7 8";
+  for (const BlockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t shift = 1; shift <= 64; ++shift) {
+      const std::string text = "9 5" + std::string(shift, ' ') + c.text + after;
+      const std::string buffer = text + "98765432109876543210" + std::string(80, '5');
+      SCOPED_TRACE("shift " + std::to_string(shift));
+      for (std::size_t cut : {std::size_t{0}, std::size_t{1}, after.size()}) {
+        ExpectBlockAsRules(buffer, 0, text.size() - cut, SIZE_MAX);
+        for (std::size_t room : {4, 5, 6, 7, 9})
+          ExpectBlockAsRules(buffer, 0, text.size() - cut, room);
+      }
+    }
+  }
+}
+
+// Runs of short words of every shape, mostly numbers, with now and then one
+// that is not, in long blocks.
+TEST(ParseNumberBlockTest, RandomShortWordsReadAsTheRules) {
+  std::mt19937_64 rng(17);
+  const char* const spaces[] = {" ", "  ", "\t", "\n", "\r\n", "\v", "\f", "   \t "};
+  const char* const odd[] = {"+",
+                             "-",
+                             ".",
+                             "-.",
+                             "1e",
+                             "1e+",
+                             "2.5e3",
+                             "1.2.3",
+                             "4-5",
+                             "6,7",
+                             "x",
+                             "\x80",
+                             "12345678901234567890123456789"};
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int words = 50 + static_cast<int>(rng() % 300);
+    for (int i = 0; i < words; ++i) {
+      if (rng() % 60 == 0) {
+        text += odd[rng() % std::size(odd)];
+      } else {
+        const int sign = static_cast<int>(rng() % 3);
+        if (sign != 0) text += sign == 1 ? '-' : '+';
+        const int digits = 1 + static_cast<int>(rng() % (rng() % 4 == 0 ? 18 : 8));
+        const int point = static_cast<int>(rng() % (digits + 4));  // beyond the digits: none
+        for (int d = 0; d < digits; ++d) {
+          if (d == point) text += '.';
+          text += static_cast<char>('0' + rng() % 10);
+        }
+        if (point == digits) text += '.';
+      }
+      text += spaces[rng() % std::size(spaces)];
+    }
+    const std::size_t room = rng() % 2 == 0 ? SIZE_MAX : 1 + rng() % words;
+    ExpectBlockAsRules(text, 0, text.size(), room);
   }
 }
 
