@@ -1,9 +1,13 @@
 #include "solve/core/pipeline.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "solve/core/kernel/accuracy.h"
 #include "solve/core/kernel/dense_matrix.h"
@@ -17,6 +21,11 @@
 
 namespace solve {
 namespace {
+
+// The elimination's own buffers take about 3 KB a row; pieces stay below
+// the size from which solve-cli's allocator maps memory of its own.
+constexpr std::size_t kWarmPerRow = 4096;
+constexpr std::size_t kWarmPiece = std::size_t{16} << 20;
 
 RunOutcome Failed(std::string error) {
   return {Status::Error(std::move(error))};
@@ -48,8 +57,26 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   };
 
   if (!report(Stage::kReading, 0.0)) return Cancelled();
-  // Every entry is read, or the run fails: no need to fill it first.
+  // Every entry is read, or the run fails: no need to fill it first. The
+  // copy that the elimination works on is made now too, so that the pages of
+  // both are backed by the system before the reading and the copying, whose
+  // members would otherwise stall on faults near each other.
   DenseMatrix a(n, n, DenseMatrix::Unset{});
+  DenseMatrix work(n, n, DenseMatrix::Unset{});
+  {
+    std::vector<std::unique_ptr<char[]>> warm;
+    std::vector<MemorySpan> spans;
+    if (options.warmAllocator &&
+        static_cast<std::size_t>(n) * n * sizeof(double) >= kLargePagesFrom) {
+      for (std::size_t left = kWarmPerRow * static_cast<std::size_t>(n); left > 0;) {
+        const std::size_t piece = std::min(left, kWarmPiece);
+        warm.emplace_back(new char[piece]);
+        spans.push_back({warm.back().get(), piece});
+        left -= piece;
+      }
+    }
+    TouchPages({&a, &work}, spans, options.threads);
+  }
   DenseVector b(n);
   const ReadProgress readProgress = [&report](double f) { return report(Stage::kReading, f); };
   ReadTimes readTimes;
@@ -75,8 +102,9 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   // The elimination works on a copy; the verdict's norms come from the same
   // pass over the matrix as read.
   MatrixNorms norms;
-  std::optional<Elimination> eliminated = EliminateKeepingFactors(
-      CopyWithNorms(a, norms, options.threads), DenseVector(b), solveOptions);
+  CopyWithNorms(a, work, norms, options.threads);
+  std::optional<Elimination> eliminated =
+      EliminateKeepingFactors(std::move(work), DenseVector(b), solveOptions);
   if (!eliminated) return Cancelled();
   lap(timings.eliminate);
   // The condition estimate runs beside the back substitution and the

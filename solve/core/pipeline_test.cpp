@@ -262,11 +262,16 @@ TEST(RunPipelineTest, ReadingReportsAboutAHundredSteps) {
 // estimate to run beside the back substitution: the solution, the
 // discrepancy and every figure of the verdict are those of the plain
 // composition (SolveSystemKeepingFactors, Multiply, AssessSolution) at any
-// thread count; also with a zero column (singular) and an exchange.
+// thread count; also with a zero column (singular) and an exchange, and for
+// matrices on 2 MB pages, touched before the reading, with heap memory
+// touched beside them (warmAllocator).
 TEST(RunPipelineTest, LargeRunsGiveThePlainCompositionsFiguresAtAnyThreadCount) {
-  constexpr int n = 600;
-  for (const bool zeroColumn : {false, true}) {
-    SCOPED_TRACE(zeroColumn ? "a zero column" : "random, one exchange");
+  const struct {
+    int n;
+    bool zeroColumn, warmAllocator;
+  } cases[] = {{600, false, false}, {600, true, false}, {1030, false, true}};
+  for (const auto [n, zeroColumn, warmAllocator] : cases) {
+    SCOPED_TRACE(std::to_string(n) + (zeroColumn ? ", a zero column" : ", random, one exchange"));
     std::mt19937_64 rng(zeroColumn ? 2 : 1);
     std::uniform_real_distribution<double> value(-1e3, 1e3);
     DenseMatrix a(n, n);
@@ -294,6 +299,7 @@ TEST(RunPipelineTest, LargeRunsGiveThePlainCompositionsFiguresAtAnyThreadCount) 
       SCOPED_TRACE("threads " + std::to_string(threads));
       RunOptions options;
       options.threads = threads;
+      options.warmAllocator = warmAllocator;
       FolderRun run(n, matrix.c_str(), column.c_str(), options);
       ASSERT_TRUE(run.outcome.status.ok) << run.outcome.status.message;
       EXPECT_EQ(run.dir.Read("solution.dat"), solution);

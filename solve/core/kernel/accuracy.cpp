@@ -118,8 +118,9 @@ int NormsMembers(std::size_t rows, std::size_t cols, int threads) {
 // Norms' one pass, in slices of kSlice columns taken by the members in turn:
 // each column sums its rows in order, and each row adds up its slices' parts
 // in slice order, so the norms do not depend on the thread count. With a
-// copy, each slice of a row is stored there as it is read.
-MatrixNorms NormsPass(const DenseMatrix& a, int threads, double* copy) {
+// copy, each slice of a row is stored there as it is read; `fresh` says the
+// copy's pages have never been touched.
+MatrixNorms NormsPass(const DenseMatrix& a, int threads, double* copy, bool fresh) {
   const std::size_t rows = static_cast<std::size_t>(a.Rows());
   const std::size_t cols = static_cast<std::size_t>(a.Cols());
   const std::size_t slices = (cols + kSlice - 1) / kSlice;
@@ -127,7 +128,7 @@ MatrixNorms NormsPass(const DenseMatrix& a, int threads, double* copy) {
   std::vector<double> rowParts(slices * rows), columnSums(cols, 0.0);
   ThreadTeam team(members);
   team.Run([&](int member) {
-    if (copy != nullptr && members > 1) {
+    if (copy != nullptr && fresh && members > 1) {
       // The copy's fresh pages are faulted in by row ranges first: every
       // member's slices cross every page, and a page faults in only once.
       const std::size_t first = rows * static_cast<std::size_t>(member) / members;
@@ -165,23 +166,33 @@ MatrixNorms NormsPass(const DenseMatrix& a, int threads, double* copy) {
   return norms;
 }
 
-}  // namespace
-
-MatrixNorms Norms(const DenseMatrix& a, int threads) {
-  return NormsPass(a, threads, nullptr);
-}
-
-DenseMatrix CopyWithNorms(const DenseMatrix& a, MatrixNorms& norms, int threads) {
+// `fresh`: the copy's pages were never touched.
+void CopyInto(const DenseMatrix& a, DenseMatrix& copy, MatrixNorms& norms, int threads,
+              bool fresh) {
   const std::size_t rows = static_cast<std::size_t>(a.Rows());
   const std::size_t cols = static_cast<std::size_t>(a.Cols());
   // Alone, a member copies faster in one stretch than slice by slice.
   if (NormsMembers(rows, cols, threads) == 1) {
-    DenseMatrix copy(a);
-    norms = NormsPass(a, 1, nullptr);
-    return copy;
+    if (rows * cols > 0) std::memcpy(copy.Data(), a.Data(), rows * cols * sizeof(double));
+    norms = NormsPass(a, 1, nullptr, false);
+    return;
   }
+  norms = NormsPass(a, threads, copy.Data(), fresh);
+}
+
+}  // namespace
+
+MatrixNorms Norms(const DenseMatrix& a, int threads) {
+  return NormsPass(a, threads, nullptr, false);
+}
+
+void CopyWithNorms(const DenseMatrix& a, DenseMatrix& copy, MatrixNorms& norms, int threads) {
+  CopyInto(a, copy, norms, threads, false);
+}
+
+DenseMatrix CopyWithNorms(const DenseMatrix& a, MatrixNorms& norms, int threads) {
   DenseMatrix copy(a.Rows(), a.Cols(), DenseMatrix::Unset{});
-  norms = NormsPass(a, threads, copy.Data());
+  CopyInto(a, copy, norms, threads, true);
   return copy;
 }
 

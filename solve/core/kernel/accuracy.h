@@ -78,6 +78,9 @@ MatrixNorms Norms(const DenseMatrix& a, int threads = 0);
 // A copy of a for the elimination to work on, and Norms(a)'s bits from the
 // same pass over a: the run reads its matrix once for both.
 DenseMatrix CopyWithNorms(const DenseMatrix& a, MatrixNorms& norms, int threads = 0);
+// The same into `copy`, a matrix of a's shape made beforehand, whose pages
+// a run touches while nothing else is going on (TouchPages).
+void CopyWithNorms(const DenseMatrix& a, DenseMatrix& copy, MatrixNorms& norms, int threads = 0);
 
 // AssessSolution in two parts, for a run that works out the first beside the
 // back substitution. First what needs only the factors: whether a pivot is

@@ -372,7 +372,8 @@ TEST(NormsTest, MatchThePlainSumsAtAnyThreadCount) {
 }
 
 // The copy holds every entry's bits, NaN and infinities included, and the
-// norms are Norms' own, whatever the shape and the thread count.
+// norms are Norms' own, whatever the shape and the thread count; the same
+// when the copy goes into a matrix made beforehand.
 TEST(NormsTest, CopyWithNormsCopiesExactlyAndGivesTheSameNorms) {
   const struct {
     const char* name;
@@ -401,6 +402,13 @@ TEST(NormsTest, CopyWithNormsCopiesExactlyAndGivesTheSameNorms) {
       EXPECT_EQ(std::memcmp(copy.Data(), a.Data(), bytes), 0);
       EXPECT_EQ(std::memcmp(&norms.one, &expected.one, sizeof(double)), 0);
       EXPECT_EQ(std::memcmp(&norms.infinity, &expected.infinity, sizeof(double)), 0);
+
+      DenseMatrix into(shape.rows, shape.cols, DenseMatrix::Unset{});
+      MatrixNorms intoNorms;
+      CopyWithNorms(a, into, intoNorms, threads);
+      EXPECT_EQ(std::memcmp(into.Data(), a.Data(), bytes), 0);
+      EXPECT_EQ(std::memcmp(&intoNorms.one, &expected.one, sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(&intoNorms.infinity, &expected.infinity, sizeof(double)), 0);
     }
   }
 }

@@ -3,8 +3,12 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <atomic>
 #include <new>
 #include <utility>
+
+#include "solve/core/base/thread_team.h"
 
 namespace solve {
 namespace {
@@ -17,7 +21,7 @@ std::size_t Count(std::int32_t a, std::int32_t b) {
 // Large matrices live on 2 MB pages where the system offers them: a 10000 x
 // 10000 matrix is 800 MB, and faulting it in 4 KB at a time costs a second.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kHugeFrom = 4 * kHugePage;
+constexpr std::size_t kHugeFrom = kLargePagesFrom;
 
 double* AllocateMatrix(std::size_t count) {
   if (count > SIZE_MAX / sizeof(double)) throw std::bad_alloc();
@@ -38,6 +42,46 @@ void FreeMatrix(double* data, std::size_t count) {
 }
 
 }  // namespace
+
+void TouchPages(std::initializer_list<DenseMatrix*> matrices, int threads) {
+  TouchPages(matrices, {}, threads);
+}
+
+void TouchPages(std::initializer_list<DenseMatrix*> matrices, const std::vector<MemorySpan>& others,
+                int threads) {
+  std::vector<MemorySpan> stretches;
+  const auto cut = [&stretches](void* begin, std::size_t bytes) {
+    for (std::size_t at = 0; at < bytes; at += kHugePage)
+      stretches.push_back({static_cast<char*>(begin) + at, std::min(kHugePage, bytes - at)});
+  };
+  // A matrix on 2 MB pages starts on a page boundary, so its stretches are
+  // its pages; smaller ones fault fast enough.
+  for (DenseMatrix* m : matrices) {
+    const std::size_t bytes = Count(m->Rows(), m->Cols()) * sizeof(double);
+    if (bytes >= kHugeFrom) cut(m->Data(), bytes);
+  }
+  for (const MemorySpan& span : others) cut(span.begin, span.bytes);
+  if (stretches.empty()) return;
+  const std::size_t count = stretches.size();
+  const int members =
+      static_cast<int>(std::min(count, static_cast<std::size_t>(ResolveThreadCount(threads))));
+  ThreadTeam team(members);
+  team.Run([&](int member) {
+    // Whole stretches per member, so no two members fault one 2 MB page.
+    for (std::size_t k = count * static_cast<std::size_t>(member) / members;
+         k < count * static_cast<std::size_t>(member + 1) / members; ++k) {
+      // Every 4 KB and the last byte (a span need not start on a page), as
+      // writes that change nothing: without 2 MB pages each 4 KB page faults
+      // on its own.
+      char* bytes = static_cast<char*>(stretches[k].begin);
+      const auto touch = [](char& c) {
+        std::atomic_ref<char>(c).fetch_or(0, std::memory_order_relaxed);
+      };
+      for (std::size_t at = 0; at < stretches[k].bytes; at += 4096) touch(bytes[at]);
+      touch(bytes[stretches[k].bytes - 1]);
+    }
+  });
+}
 
 DenseMatrix::DenseMatrix(std::int32_t rows, std::int32_t cols)
     : data(AllocateMatrix(Count(rows, cols))), rows(rows), cols(cols) {

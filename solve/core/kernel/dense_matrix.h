@@ -12,8 +12,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 namespace solve {
+
+// Matrices of at least this many bytes live on 2 MB pages where the system
+// offers them.
+inline constexpr std::size_t kLargePagesFrom = std::size_t{8} << 20;
 
 class DenseMatrix {
  public:
@@ -51,5 +57,21 @@ class DenseMatrix {
   std::int32_t rows;
   std::int32_t cols;
 };
+
+// Has the system back every page of these matrices now, on up to `threads`
+// threads (0: all), each member taking whole 2 MB stretches. A fresh page
+// costs a fault wherever it is first written; inside a parallel pass that
+// fault stalls every member writing near it. Entries keep their values.
+// Matrices too small for 2 MB pages are left alone.
+void TouchPages(std::initializer_list<DenseMatrix*> matrices, int threads = 0);
+
+// The same for these matrices and any other memory (`bytes` from `begin`),
+// all in one team.
+struct MemorySpan {
+  void* begin;
+  std::size_t bytes;
+};
+void TouchPages(std::initializer_list<DenseMatrix*> matrices, const std::vector<MemorySpan>& others,
+                int threads = 0);
 
 }  // namespace solve

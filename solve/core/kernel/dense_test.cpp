@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "solve/core/kernel/dense_matrix.h"
 #include "solve/core/kernel/dense_vector.h"
@@ -120,6 +123,39 @@ TEST(DenseMatrixTest, LargeBlocksBehaveAsSmallOnes) {
     EXPECT_EQ(copy.Get(0, 0), 1.0);
     DenseMatrix moved(std::move(copy));
     EXPECT_EQ(moved.Get(rows - 1, cols - 1), 7.0);
+  }
+}
+
+// Touching pages changes no entry of any matrix or span, wherever the
+// members' 2 MB stretches fall: small matrices (left alone), large ones of
+// odd sizes, a span that starts inside a page, more members than stretches.
+TEST(DenseMatrixTest, TouchPagesKeepsEveryEntry) {
+  const std::pair<int, int> shapes[] = {{300, 300}, {1024, 1024}, {1100, 1037}, {2, 3}};
+  std::vector<std::unique_ptr<DenseMatrix>> matrices;
+  std::vector<std::vector<double>> before;
+  std::uint64_t state = 1;
+  const auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<double>(state >> 11) * 0x1p-53 - 0.5;
+  };
+  for (auto [rows, cols] : shapes) {
+    matrices.push_back(std::make_unique<DenseMatrix>(rows, cols, DenseMatrix::Unset{}));
+    double* data = matrices.back()->Data();
+    for (std::size_t k = 0; k < static_cast<std::size_t>(rows) * cols; ++k) data[k] = next();
+    before.emplace_back(data, data + static_cast<std::size_t>(rows) * cols);
+  }
+  std::vector<char> bytes((std::size_t{5} << 20) + 123);
+  for (char& c : bytes) c = static_cast<char>(next() * 256);
+  const std::vector<char> bytesBefore = bytes;
+  for (int threads : {1, 2, 7, 40}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    TouchPages({matrices[0].get(), matrices[1].get(), matrices[2].get(), matrices[3].get()},
+               {{bytes.data() + 17, bytes.size() - 17}}, threads);
+    for (std::size_t m = 0; m < matrices.size(); ++m)
+      EXPECT_EQ(
+          std::memcmp(matrices[m]->Data(), before[m].data(), before[m].size() * sizeof(double)), 0)
+          << "matrix " << m;
+    EXPECT_EQ(bytes, bytesBefore);
   }
 }
 
