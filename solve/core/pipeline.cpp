@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "solve/core/base/thread_team.h"
 #include "solve/core/kernel/accuracy.h"
 #include "solve/core/kernel/dense_matrix.h"
 #include "solve/core/kernel/dense_vector.h"
@@ -109,22 +111,54 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   lap(timings.eliminate);
   // The condition estimate runs beside the back substitution and the
   // residual; the verdict is worked out from the residual, so its time counts
-  // there: the phases then add up to the run.
-  const JudgedSolution judged = SubstituteAndJudge(a, b, *eliminated, norms, options.threads,
-                                                   [&] { lap(timings.backSubstitute); });
-  const DenseVector& x = judged.x;
-  const float discrepancy = static_cast<float>(SquaredNorm(judged.residual));
-  const Accuracy& accuracy = judged.accuracy;
+  // there: the phases then add up to the run. In larger runs the solution's
+  // text then goes to a temporary file beside the old one on a thread of its
+  // own (its sync takes milliseconds); it replaces the old file only once
+  // the run has succeeded, and is removed otherwise.
+  const bool early =
+      !options.writeSolution && n >= kBesideFrom && ResolveThreadCount(options.threads) >= 2;
+  FileReplacement replacement;
+  Status prepared;
+  std::string text;
+  std::optional<JudgedSolution> judged;
+  const auto judge = [&](const std::function<void()>& handOver) {
+    judged.emplace(
+        SubstituteAndJudge(a, b, *eliminated, norms, options.threads, [&](const DenseVector& x) {
+          lap(timings.backSubstitute);
+          if (!handOver) return;
+          text = SolutionText(x.Data(), static_cast<std::size_t>(x.Length()), 1);
+          handOver();
+        }));
+  };
+  if (early) {
+    ThreadTeam team(2);
+    team.Run([&](int member) {
+      if (member == 0) {
+        judge([&team] { team.Sync(); });
+      } else {
+        team.Sync();  // the text is there
+        prepared = replacement.Prepare(solutionFile, text);
+      }
+    });
+  } else {
+    judge({});
+  }
+  const DenseVector& x = judged->x;
+  const float discrepancy = static_cast<float>(SquaredNorm(judged->residual));
+  const Accuracy& accuracy = judged->accuracy;
   lap(timings.residual);
   eliminated.reset();  // the factors are done with
   if (!report(Stage::kEliminating, 1.0)) return Cancelled();
 
   if (!report(Stage::kWriting, 0.0)) return Cancelled();
   if (options.clock) mark = options.clock();
-  const std::string text =
-      SolutionText(x.Data(), static_cast<std::size_t>(x.Length()), options.threads);
-  const Status written =
-      options.writeSolution ? options.writeSolution(text) : ReplaceFile(solutionFile, text);
+  Status written;
+  if (early) {
+    written = prepared.ok ? replacement.Commit() : prepared;
+  } else {
+    text = SolutionText(x.Data(), static_cast<std::size_t>(x.Length()), options.threads);
+    written = options.writeSolution ? options.writeSolution(text) : ReplaceFile(solutionFile, text);
+  }
   if (!written.ok) {
     return Failed("cannot write solution file \"" + solutionFile + "\": " + written.message);
   }
@@ -144,7 +178,8 @@ RunOutcome RunPipeline(int n, const std::string& matrixFile, const std::string& 
     throw;  // each front end has its own out-of-memory message
   } catch (const std::exception& e) {
     // A thread that could not be started, and anything else the steps throw;
-    // the solution file is replaced only as the last step, so it is intact.
+    // the solution file is replaced only as the last step, so it is intact
+    // (a temporary file already written is removed on the way out).
     return Failed(e.what());
   }
 }

@@ -17,7 +17,8 @@
 // runs out or holds a malformed number before the needed count (n * n for
 // the matrix, n for the column; the message says how many were read and at
 // which line and column reading stopped), or when the solution file cannot
-// be written. On every failure the solution file is left as it was. n = 0
+// be written. On every failure the solution file is left as it was (a new
+// text already written beside it is removed). n = 0
 // reads nothing, writes an empty solution file and gives a discrepancy of 0.
 #pragma once
 
@@ -68,9 +69,12 @@ struct RunTimings {
   double eliminate = 0.0;  // with the copy of the system that it works on
   double backSubstitute = 0.0;
   // With the accuracy verdict, whose condition estimate starts beside the
-  // back substitution in larger runs.
+  // back substitution in larger runs; there the solution's text is also
+  // formatted meanwhile and written to a temporary file by another thread.
   double residual = 0.0;
-  double write = 0.0;  // formatting the solution and replacing its file
+  // Formatting the solution and replacing its file; in larger runs only
+  // what is left of that once the residual is known.
+  double write = 0.0;
 };
 
 struct RunOutcome {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
@@ -19,6 +20,13 @@
 
 namespace solve {
 namespace {
+
+int FileCount(const TestTempDir& dir) {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.root()))
+    ++count;
+  return count;
+}
 
 // Runs in a fresh folder with the given matrix and column files, if any.
 struct FolderRun {
@@ -173,39 +181,45 @@ TEST(RunPipelineTest, UnwritableSolutionFileIsAnError) {
 
 // Wherever in the run a worker thread is refused, the run is an error that
 // says so and the old solution file stays; with enough threads it succeeds.
+// At n = 600 the new solution is already in a temporary file when the
+// later starts are refused: it must go, and the old file stay.
 TEST(RunPipelineTest, AThreadThatCannotStartIsAnErrorAndTheOldSolutionStays) {
-  std::string matrix, column;
-  for (int i = 0; i < 8; ++i) {
-    for (int j = 0; j < 8; ++j) matrix += i == j ? "2 " : "0 ";
-    column += "1\n";
-  }
-  RunOptions options;
-  options.threads = 4;
-  int failed = 0;
-  bool succeeded = false;
-  for (int allowed = 0; allowed < 64 && !succeeded; ++allowed) {
-    SCOPED_TRACE("starts allowed: " + std::to_string(allowed));
-    TestTempDir dir;
-    dir.Write("solution.dat", "old\r\n");
-    RefuseThreadStarts refuse(allowed);
-    const RunOutcome outcome =
-        RunPipeline(8, dir.Write("m.dat", matrix), dir.Write("s.dat", column),
-                    dir.Path("solution.dat"), options);
-    succeeded = outcome.status.ok;
-    if (succeeded) {
-      std::string solution;
-      for (int i = 0; i < 8; ++i) solution += "0.5\r\n";
-      EXPECT_EQ(dir.Read("solution.dat"), solution);
-    } else {
-      ++failed;
-      EXPECT_FALSE(outcome.status.cancelled);
-      EXPECT_EQ(outcome.status.message.rfind("cannot start a thread: ", 0), 0u)
-          << outcome.status.message;
-      EXPECT_EQ(dir.Read("solution.dat"), "old\r\n");
+  for (const int n : {8, 600}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    std::string matrix, column;
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) matrix += i == j ? "2 " : "0 ";
+      column += "1\n";
     }
+    RunOptions options;
+    options.threads = 4;
+    int failed = 0;
+    bool succeeded = false;
+    for (int allowed = 0; allowed < 64 && !succeeded; ++allowed) {
+      SCOPED_TRACE("starts allowed: " + std::to_string(allowed));
+      TestTempDir dir;
+      dir.Write("solution.dat", "old\r\n");
+      RefuseThreadStarts refuse(allowed);
+      const RunOutcome outcome =
+          RunPipeline(n, dir.Write("m.dat", matrix), dir.Write("s.dat", column),
+                      dir.Path("solution.dat"), options);
+      succeeded = outcome.status.ok;
+      if (succeeded) {
+        std::string solution;
+        for (int i = 0; i < n; ++i) solution += "0.5\r\n";
+        EXPECT_EQ(dir.Read("solution.dat"), solution);
+      } else {
+        ++failed;
+        EXPECT_FALSE(outcome.status.cancelled);
+        EXPECT_EQ(outcome.status.message.rfind("cannot start a thread: ", 0), 0u)
+            << outcome.status.message;
+        EXPECT_EQ(dir.Read("solution.dat"), "old\r\n");
+      }
+      EXPECT_EQ(FileCount(dir), 3);  // the inputs and the solution, no temporary
+    }
+    EXPECT_TRUE(succeeded);
+    EXPECT_GT(failed, 0);
   }
-  EXPECT_TRUE(succeeded);
-  EXPECT_GT(failed, 0);
 }
 
 TEST(RunPipelineTest, ReportsEachStageAndCancelsAtAnyOfThem) {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace solve {
 namespace {
@@ -100,31 +101,51 @@ Status SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-Status ReplaceFile(const std::string& path, std::string_view content) {
+Status FileReplacement::Prepare(const std::string& path, std::string_view content) {
   if (path.empty()) return Failure(ENOENT);
-  std::string target;
   struct stat st {};
   bool exists = false;
-  if (Status s = ResolveTarget(path, target, st, exists); !s.ok) return s;
+  if (Status s = ResolveTarget(path, target_, st, exists); !s.ok) return s;
   if (exists) {
-    if (Status s = CheckReplaceable(target, st); !s.ok) return s;
+    if (Status s = CheckReplaceable(target_, st); !s.ok) return s;
   }
 
-  const std::string folder = FolderOf(target);
+  folder_ = FolderOf(target_);
   std::string temp;
-  const int fd = CreateTemporary(folder, temp);
+  const int fd = CreateTemporary(folder_, temp);
   if (fd < 0) return Failure(errno);
   Status status;
   if (exists) status = CopyOwnerAndMode(fd, st);
   if (status.ok) status = WriteAll(fd, content);
   if (status.ok && ::fsync(fd) != 0) status = Failure(errno);
   if (::close(fd) != 0 && status.ok) status = Failure(errno);
-  if (status.ok && ::rename(temp.c_str(), target.c_str()) != 0) status = Failure(errno);
   if (!status.ok) {
     ::unlink(temp.c_str());
     return status;
   }
-  return SyncFolder(folder);
+  temp_ = std::move(temp);
+  return status;
+}
+
+Status FileReplacement::Commit() {
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    return Failure(err);
+  }
+  temp_.clear();
+  return SyncFolder(folder_);
+}
+
+FileReplacement::~FileReplacement() {
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+Status ReplaceFile(const std::string& path, std::string_view content) {
+  FileReplacement replacement;
+  const Status prepared = replacement.Prepare(path, content);
+  return prepared.ok ? replacement.Commit() : prepared;
 }
 
 }  // namespace solve

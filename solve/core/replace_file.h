@@ -22,4 +22,33 @@ namespace solve {
 
 Status ReplaceFile(const std::string& path, std::string_view content);
 
+// ReplaceFile in two steps, for a caller that writes the new content while
+// it still works out whether it will keep it:
+//
+//   solve::FileReplacement next;
+//   solve::Status s = next.Prepare("solution.dat", text);  // the old file stays
+//   if (s.ok && stillWanted) s = next.Commit();             // now it is replaced
+//   // Dropped without a Commit, the temporary file is removed.
+//
+// Prepare does ReplaceFile's checks and writes and syncs the temporary file;
+// Commit renames it over the target and syncs the folder. The errors are
+// ReplaceFile's.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+
+  // At most once per object.
+  Status Prepare(const std::string& path, std::string_view content);
+  // Only after a Prepare that succeeded, and once.
+  Status Commit();
+
+ private:
+  std::string target_;
+  std::string folder_;
+  std::string temp_;  // empty once renamed or removed
+};
+
 }  // namespace solve

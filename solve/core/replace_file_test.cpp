@@ -61,6 +61,32 @@ TEST(ReplaceFileTest, FailuresLeaveTheOldFileAndNoTemporary) {
   EXPECT_EQ(FileCount(dir.root()), 2);
 }
 
+// Between Prepare and Commit the old file (or its absence) is what readers
+// see; a replacement dropped without a Commit leaves no temporary behind.
+TEST(FileReplacementTest, TheOldFileStaysUntilTheCommit) {
+  for (const bool existing : {true, false}) {
+    for (const bool commit : {true, false}) {
+      SCOPED_TRACE(std::string(existing ? "existing" : "new") +
+                   (commit ? ", committed" : ", dropped"));
+      TestTempDir dir;
+      if (existing) dir.Write("out.dat", "old\r\n");
+      {
+        FileReplacement next;
+        const Status prepared = next.Prepare(dir.Path("out.dat"), "new\r\n");
+        ASSERT_TRUE(prepared.ok) << prepared.message;
+        EXPECT_EQ(dir.Read("out.dat"), existing ? "old\r\n" : "<missing>");
+        EXPECT_EQ(FileCount(dir.root()), existing ? 2 : 1);  // the temporary beside it
+        if (commit) {
+          const Status committed = next.Commit();
+          ASSERT_TRUE(committed.ok) << committed.message;
+        }
+      }
+      EXPECT_EQ(dir.Read("out.dat"), commit ? "new\r\n" : existing ? "old\r\n" : "<missing>");
+      EXPECT_EQ(FileCount(dir.root()), commit || existing ? 1 : 0);
+    }
+  }
+}
+
 TEST(ReplaceFileTest, KeepsTheModeOfTheFileItReplaces) {
   TestTempDir dir;
   for (const mode_t mode : {0600, 0640, 0755, 0660}) {

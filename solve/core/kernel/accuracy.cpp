@@ -233,7 +233,7 @@ Accuracy AssessSolution(const DenseVector& b, const DenseVector& x, const DenseV
 
 JudgedSolution SubstituteAndJudge(const DenseMatrix& a, const DenseVector& b,
                                   Elimination& eliminated, const MatrixNorms& norms, int threads,
-                                  const std::function<void()>& substituted) {
+                                  const std::function<void(const DenseVector& x)>& substituted) {
   const int n = b.Length();
   const int all = ResolveThreadCount(threads);
   // The estimate needs only the factors; the back substitution is one thread
@@ -246,7 +246,7 @@ JudgedSolution SubstituteAndJudge(const DenseMatrix& a, const DenseVector& b,
   FactorFigures figures;
   const auto substitute = [&] {
     BackSubstitute(eliminated.lu, eliminated.b, x);
-    if (substituted) substituted();
+    if (substituted) substituted(x);
     residual.emplace(Subtract(Multiply(a, x, all - (beside ? estimateThreads : 0)), b));
   };
   const auto estimate = [&] {

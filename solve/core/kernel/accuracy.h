@@ -103,15 +103,16 @@ Accuracy AssessSolution(const DenseVector& b, const DenseVector& x, const DenseV
 // condition estimate runs beside the other two from order kBesideFrom on.
 // Everything comes out as SolveSystemKeepingFactors, Multiply and
 // AssessSolution give it, bit for bit. `substituted`, when set, is called on
-// the calling thread once x is known. Uses up the factors.
+// the calling thread with x once it is known, before the residual is worked
+// out. Uses up the factors.
 inline constexpr int kBesideFrom = 512;  // below, a thread costs more than it saves
 struct JudgedSolution {
   DenseVector x;
   DenseVector residual;
   Accuracy accuracy;
 };
-JudgedSolution SubstituteAndJudge(const DenseMatrix& a, const DenseVector& b,
-                                  Elimination& eliminated, const MatrixNorms& norms,
-                                  int threads = 0, const std::function<void()>& substituted = {});
+JudgedSolution SubstituteAndJudge(
+    const DenseMatrix& a, const DenseVector& b, Elimination& eliminated, const MatrixNorms& norms,
+    int threads = 0, const std::function<void(const DenseVector& x)>& substituted = {});
 
 }  // namespace solve

@@ -302,10 +302,16 @@ TEST(AssessSolutionTest, SubstituteAndJudgeGivesThePlainFigures) {
           EliminateKeepingFactors(CopyWithNorms(a, norms, threads), DenseVector(b), options);
       ASSERT_TRUE(e);
       int substituted = 0;
+      std::vector<double> handed;  // x as the callback saw it, before the residual
       const JudgedSolution judged =
-          SubstituteAndJudge(a, b, *e, norms, threads, [&substituted] { ++substituted; });
+          SubstituteAndJudge(a, b, *e, norms, threads, [&](const DenseVector& x) {
+            ++substituted;
+            handed.assign(x.Data(), x.Data() + x.Length());
+          });
       EXPECT_EQ(substituted, 1);
       EXPECT_EQ(std::memcmp(judged.x.Data(), plain->x.Data(), bytes), 0);
+      ASSERT_EQ(handed.size(), static_cast<std::size_t>(n));
+      EXPECT_EQ(std::memcmp(handed.data(), plain->x.Data(), bytes), 0);
       EXPECT_EQ(std::memcmp(judged.residual.Data(), plainResidual.Data(), bytes), 0);
       const Accuracy& parts = judged.accuracy;
       EXPECT_EQ(std::memcmp(&parts.backwardError, &whole.backwardError, sizeof(double)), 0);
