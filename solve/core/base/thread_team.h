@@ -44,6 +44,10 @@ class ThreadTeam {
   // member everyone waits for may be queued behind this one.
   void Sync();
 
+  // True once the team is stopped: members that meet at no barrier (they
+  // take work by counter) check it to leave early.
+  bool stopped() const { return stopped_.load(std::memory_order_acquire); }
+
  private:
   void Stop(std::exception_ptr why);
 

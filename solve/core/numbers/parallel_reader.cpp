@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,32 +28,20 @@
 namespace solve {
 namespace {
 
-// A longer word left over at the end of a chunk is not worth special care.
+// A word running on this far past its piece is not worth special care:
+// such text is read sequentially.
 constexpr std::size_t kCarryLimit = 1 << 16;
-// Chunks aim at this fraction of the expected file: every chunk costs four
-// barriers, each as slow as the member that comes last, and a member
-// descheduled on a busy machine holds all the others there.
-constexpr double kChunksPerFile = 25.0;
-
-// Pieces per member in each chunk, handed out by ticket: a member that the
-// machine slows down (another program on its core) takes fewer of them
-// instead of holding everyone at the next barrier.
-constexpr std::size_t kPiecesPerMember = 4;
-
-// Words are counted per block of this many bytes by the member that read
-// them, while they are still in its cache; slices and pieces start at block
-// boundaries (pieces just after the word there).
-constexpr std::size_t kCountBlock = 8192;
-
-// On cache lines of their own: members write theirs while others read
-// their neighbours'.
-struct alignas(64) Piece {
-  std::size_t begin = 0, end = 0;
-  std::size_t words = 0;  // white-space separated words: its numbers when clean
-  std::size_t count = 0;  // numbers stored
-  bool failed = false;
-  bool more = false;  // a word held more than one number ("1-2"): the places after it moved
-};
+// Pieces aim at this many per member, so one that the machine slows down
+// (another program on its core) takes fewer of them while the others go on,
+// and at most this size, so a piece stays in its reader's L2 cache from the
+// read through the count to the parse.
+constexpr std::size_t kPiecesPerMember = 32;
+constexpr std::size_t kPieceCap = std::size_t{128} << 10;
+// Read past a piece's end at once: its last word usually ends there.
+constexpr std::size_t kTail = 64;
+// The text sits this far into a member's buffer: the block paths read a few
+// bytes before a number.
+constexpr std::size_t kPad = 64;
 
 class Fd {
  public:
@@ -136,33 +125,91 @@ std::size_t CountWords(const char* text, std::size_t begin, std::size_t end) {
   return CountWordsPortable(text, begin, end);
 }
 
-// Counts the words starting in each block of text[from, to) into words[]
-// (block j holds bytes [j, j + 1) * kCountBlock). A word going on from the
-// byte before `from` is counted in from's block: the caller takes it off.
-void CountBlocks(const char* text, std::size_t from, std::size_t to, std::uint32_t* words) {
-  for (std::size_t j = from / kCountBlock; j * kCountBlock < to; ++j) {
-    const std::size_t a = std::max(j * kCountBlock, from), b = std::min((j + 1) * kCountBlock, to);
-    std::size_t w = CountWords(text, a, b);
-    if (a > from && !IsNumberSpace(text[a]) && !IsNumberSpace(text[a - 1])) --w;
-    words[j] = static_cast<std::uint32_t>(w);
+void LowerTo(std::atomic<std::size_t>& limit, std::size_t value) {
+  std::size_t now = limit.load(std::memory_order_relaxed);
+  while (value < now && !limit.compare_exchange_weak(now, value, std::memory_order_relaxed)) {
   }
 }
 
-// Parses a piece into its place, at most `room` numbers: as many as it has
-// words, or fewer where the numbers wanted end first (`final`). Stops at the
-// first failure. Marks the piece when a number is left after its words.
-void ParsePiece(const char* text, Piece& piece, double* out, std::size_t room, bool final) {
-  const NumberBlock b = ParseNumberBlock(text, piece.begin, piece.end, out, room);
-  piece.count = b.count;
-  piece.failed = b.failed;
-  piece.more = !b.failed && !final && b.pos != piece.end;
+void Pause(int spin) {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+  // On a busy machine the member waited for may be queued behind this one.
+  if (spin % 256 == 255) std::this_thread::yield();
 }
 
-// The first position at or after `from` that follows white space, or `end`.
-std::size_t AfterSpace(const char* text, std::size_t from, std::size_t end) {
-  while (from < end && !IsNumberSpace(text[from])) ++from;
-  return from < end ? from + 1 : end;
-}
+// Piece k of a pass holds the words that start in the file's bytes
+// [base + k * size, base + (k + 1) * size); the word running on from before
+// belongs to the piece before.
+struct PieceText {
+  // In the member's buffer: the words, from white space to white space.
+  std::size_t begin = 0, end = 0;
+  bool ended = false;  // the file ends at `end`
+  bool ok = true;      // false: a read error, or a word too long to follow
+};
+
+class PieceReader {
+ public:
+  PieceReader(int fd, std::size_t base, std::size_t size)
+      : fd_(fd), base_(base), size_(size), buffer_(new char[kPad + 1 + size + kCarryLimit]) {
+    // Only the bytes a read fills are used, and the pad before them: clearing
+    // all of it would cost a pass over the buffer for nothing.
+    std::memset(buffer_.get(), 0, kPad);
+  }
+
+  const char* text() const { return buffer_.get(); }
+
+  PieceText Load(std::size_t k) {
+    PieceText t;
+    const std::size_t offset = base_ + k * size_;
+    const std::size_t lead = offset > 0 ? 1 : 0;  // the byte before: does a word run on?
+    char* const at = buffer_.get() + kPad - lead;
+    const std::size_t capacity = lead + size_ + kCarryLimit;
+    const long got = ReadAt(fd_, at, lead + size_ + kTail, offset - lead);
+    if (got < 0) return PieceText{0, 0, false, false};
+    std::size_t have = static_cast<std::size_t>(got);
+    t.ended = have < lead + size_ + kTail;
+    std::size_t end = std::min(have, lead + size_);
+    if (end == lead + size_) {
+      // The last word that starts in the piece ends in what follows it.
+      for (;;) {
+        while (end < have && !IsNumberSpace(at[end - 1]) && !IsNumberSpace(at[end])) ++end;
+        if (end < have || t.ended || IsNumberSpace(at[end - 1])) break;
+        if (have == capacity) return PieceText{0, 0, false, false};
+        const long more =
+            ReadAt(fd_, at + have, std::min(capacity - have, have), offset - lead + have);
+        if (more < 0) return PieceText{0, 0, false, false};
+        have += static_cast<std::size_t>(more);
+        t.ended = more == 0;
+      }
+      t.ended = t.ended && end == have;
+    }
+    std::size_t begin = lead;
+    if (lead == 1 && have > 0 && !IsNumberSpace(at[0]))
+      while (begin < end && !IsNumberSpace(at[begin])) ++begin;
+    t.begin = kPad - lead + begin;
+    t.end = kPad - lead + std::max(begin, end);
+    return t;
+  }
+
+ private:
+  int fd_;
+  std::size_t base_, size_;
+  std::unique_ptr<char[]> buffer_;
+};
+
+enum class Outcome : int { kPending, kClean, kFinal, kFailed, kMore, kShort, kBroken, kUnneeded };
+
+// What one piece's member found, on a cache line of its own.
+struct alignas(64) Piece {
+  // Words, then numbers before the piece's end: (value << 2) | flag.
+  std::atomic<std::uint64_t> published{0};
+  std::atomic<Outcome> outcome{Outcome::kPending};
+  std::size_t start = 0;  // numbers before the piece
+  std::size_t after = 0;  // and after it
+};
+constexpr std::uint64_t kWordsKnown = 1, kAfterKnown = 2;
 
 }  // namespace
 
@@ -179,181 +226,148 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
                          const std::function<bool(double)>& progress) {
   if (count == 0) return FastRead::kDone;
   if (fd < 0) return FastRead::kSequentialNeeded;
-  // Small files are read by the calling thread alone: waking a team for
-  // each of their chunks costs more than the parsing.
+  // Small files are read by the calling thread alone: waking a team costs
+  // more than the parsing.
   const std::size_t splitBytes = std::max<std::size_t>(options.splitBytes, 1);
   struct stat info {};
   const std::size_t size = ::fstat(fd, &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
   ThreadTeam team(static_cast<int>(std::min<std::size_t>(
       static_cast<std::size_t>(ResolveThreadCount(options.threads)), size / splitBytes + 1)));
   const std::size_t members = static_cast<std::size_t>(team.size());
-  const std::size_t pieceCount = members == 1 ? 1 : members * kPiecesPerMember;
-  std::vector<Piece> pieces(pieceCount);
-  std::atomic<std::size_t> parseTicket{0};
-  std::vector<long> got(members);
-  // No chunk is longer than the file needs: a small file gets a small buffer.
-  const std::size_t maxChunk = std::max(
-      options.minChunk, std::min(options.maxChunk, size == 0 ? options.maxChunk : size + 1));
-  // Not cleared: only the bytes that pread fills are ever read, and clearing
-  // would touch every page of it at once, which costs more than the parse of
-  // a small chunk.
-  const std::unique_ptr<char[]> storage(new char[maxChunk + kCarryLimit]);
-  char* const buffer = storage.get();
-  std::vector<std::uint32_t> blockWords((maxChunk + kCarryLimit) / kCountBlock + 1);
-  std::size_t fileOffset = 0, carry = 0, done = 0, chunk = options.minChunk, used = 1;
-  enum class State { kGoing, kDone, kSequential, kCancelled } state = State::kGoing;
+  const std::size_t pieceSize =
+      std::max(std::max<std::size_t>(options.minChunk, 1),
+               std::min({size / (members * kPiecesPerMember), kPieceCap, options.maxChunk}));
+  const auto report = [&](std::size_t done) {
+    return !progress || progress(static_cast<double>(done) / static_cast<double>(count));
+  };
 
-  team.Run([&](int member) {
-    const std::size_t m = static_cast<std::size_t>(member);
-    std::vector<std::size_t> starts(pieceCount);
-    for (;;) {
-      // Everyone reads a slice of the chunk, so the copy from the page cache is parallel too.
-      const std::size_t slices = chunk < splitBytes ? 1 : members;
-      // Slices start at block boundaries of the buffer (the first at the carry).
-      const auto sliceStart = [&](std::size_t s) {
-        if (s == 0) return carry;
-        if (s >= slices) return carry + chunk;
-        const std::size_t at = carry + chunk * s / slices;
-        return std::min(carry + chunk, (at + kCountBlock - 1) / kCountBlock * kCountBlock);
-      };
-      if (m < slices) {
-        const std::size_t first = sliceStart(m), last = sliceStart(m + 1);
-        got[m] = ReadAt(fd, buffer + first, last - first, fileOffset + first - carry);
-        // Member 0 counts from the buffer's start, the carry included, even
-        // when its own slice is empty.
-        if (pieceCount > 1 && (got[m] > 0 || (m == 0 && got[m] == 0)))
-          CountBlocks(buffer, m == 0 ? 0 : first, first + static_cast<std::size_t>(got[m]),
-                      blockWords.data());
+  // One member reads the pieces in order and knows where each one's numbers go.
+  std::size_t done = 0;
+  if (members == 1) {
+    PieceReader reader(fd, 0, pieceSize);
+    for (std::size_t k = 0;; ++k) {
+      const PieceText t = reader.Load(k);
+      if (!t.ok) return FastRead::kSequentialNeeded;
+      const NumberBlock b =
+          ParseNumberBlock(reader.text(), t.begin, t.end, out + done, count - done);
+      done += b.count;
+      if (done == count) return FastRead::kDone;
+      if (b.failed || t.ended) return FastRead::kSequentialNeeded;
+      if (b.count > 0 && !report(done)) return FastRead::kCancelled;
+    }
+  }
+
+  // Each pass hands out pieces by ticket. A member reads its piece, counts
+  // its words (in clean text each is one number) and publishes the count;
+  // the counts of the pieces before, summed back to the first whose total
+  // is known, tell where its numbers go, and it parses them in place. No
+  // member waits for more than the reads and counts of earlier pieces. A
+  // word of several numbers ("1-2") moves every place after it: that piece
+  // is read again by itself and a new pass starts after it.
+  std::size_t base = 0;
+  for (;;) {
+    const std::size_t planned =
+        std::max<std::size_t>(1, ((size > base ? size - base : 0) + pieceSize - 1) / pieceSize);
+    std::vector<Piece> pieces(planned);
+    std::atomic<std::size_t> ticket{0}, limit{planned};
+    bool cancelled = false;
+    std::size_t reported = 0, before = done;
+    // Member 0 passes on how far the pieces are read in order.
+    const auto reportInOrder = [&] {
+      for (; !cancelled && reported < planned; ++reported) {
+        const Piece& piece = pieces[reported];
+        if (piece.outcome.load(std::memory_order_acquire) != Outcome::kClean) break;
+        if (piece.after == before) continue;  // only white space
+        before = piece.after;
+        if (!report(before)) {
+          cancelled = true;
+          LowerTo(limit, 0);
+        }
       }
-      team.Sync();
-      std::size_t cut = 0, length = 0;
-      if (m == 0) {
-        std::size_t total = 0;
-        bool ended = false;
-        for (std::size_t s = 0; s < slices && state == State::kGoing; ++s) {
-          const std::size_t want = sliceStart(s + 1) - sliceStart(s);
-          // A slice after a short one must be empty, or the file changed under us.
-          if (got[s] < 0 || (ended && got[s] > 0)) state = State::kSequential;
-          ended = ended || static_cast<std::size_t>(got[s]) < want;
-          total += static_cast<std::size_t>(std::max(got[s], 0L));
+    };
+    team.Run([&](int member) {
+      PieceReader reader(fd, base, pieceSize);
+      for (;;) {
+        const std::size_t k = ticket.fetch_add(1, std::memory_order_relaxed);
+        if (k >= limit.load(std::memory_order_relaxed) || team.stopped()) break;
+        Piece& piece = pieces[k];
+        const PieceText t = reader.Load(k);
+        if (!t.ok) {
+          LowerTo(limit, k);  // the pieces after wait for no count from this one
+          piece.outcome.store(Outcome::kBroken, std::memory_order_release);
+          continue;
         }
-        length = carry + total;
-        cut = length;
-        if (!ended) {
-          while (cut > 0 && !IsNumberSpace(buffer[cut - 1])) --cut;
-          if (cut == 0 || length - cut > kCarryLimit) state = State::kSequential;
-        }
-        used = cut < splitBytes || state != State::kGoing ? 1 : pieceCount;
-        if (used > 1) {
-          // A word going on across a slice's start was counted in both slices.
-          for (std::size_t s = 1; s < slices; ++s) {
-            const std::size_t at = sliceStart(s);
-            if (got[s] > 0 && at > 0 && !IsNumberSpace(buffer[at]) &&
-                !IsNumberSpace(buffer[at - 1]))
-              --blockWords[at / kCountBlock];
+        const std::size_t words = CountWords(reader.text(), t.begin, t.end);
+        piece.published.store(words << 2 | kWordsKnown, std::memory_order_release);
+        std::size_t start = done, sum = 0;
+        bool unneeded = false;
+        for (std::size_t j = k; j-- > 0;) {
+          std::uint64_t s;
+          for (int spin = 0;
+               ((s = pieces[j].published.load(std::memory_order_acquire)) & 3) == 0 && !unneeded;
+               ++spin) {
+            unneeded = limit.load(std::memory_order_relaxed) <= k;
+            Pause(spin);
           }
-        }
-        // Words before a block boundary, the blocks summed as far as needed.
-        std::size_t summed = 0, before = 0;
-        const auto wordsBefore = [&](std::size_t y) {
-          for (; summed < y / kCountBlock; ++summed) before += blockWords[summed];
-          return before;
-        };
-        std::size_t wordsAtBegin = 0;
-        for (std::size_t p = 0; p < pieceCount; ++p) {
-          Piece& piece = pieces[p];
-          piece.begin = p == 0 ? 0 : pieces[p - 1].end;
-          if (p + 1 >= used) {
-            piece.end = cut;
-            if (used > 1) piece.words = 0;
-            if (used > 1 && p + 1 == used) {
-              // Past `cut` only the carried word is left, and it starts a word.
-              const std::size_t all =
-                  wordsBefore((length + kCountBlock - 1) / kCountBlock * kCountBlock);
-              piece.words = all - (cut < length ? 1 : 0) - wordsAtBegin;
-            }
-          } else {
-            const std::size_t target = cut * (p + 1) / used / kCountBlock * kCountBlock;
-            const std::size_t y = std::max(piece.begin, target);
-            piece.end = AfterSpace(buffer, y, cut);
-            // [y, end) is one word at most, started at y when y follows white space.
-            const std::size_t atY = y == piece.begin ? wordsAtBegin : wordsBefore(y);
-            const bool starts = y < piece.end && !IsNumberSpace(buffer[y]) &&
-                                (y == 0 || IsNumberSpace(buffer[y - 1]));
-            const std::size_t atEnd = atY + (starts ? 1 : 0);
-            piece.words = atEnd - wordsAtBegin;
-            wordsAtBegin = atEnd;
-          }
-        }
-        fileOffset += total;
-        if (ended && state == State::kGoing) chunk = 0;  // marks the last chunk
-        // One piece needs no count: it starts where the chunk does.
-        if (used == 1)
-          for (std::size_t p = 0; p < pieceCount; ++p) pieces[p].words = p == 0 ? count - done : 0;
-        parseTicket.store(0);
-      }
-      team.Sync();
-      if (state != State::kGoing) return;
-      // Each piece's numbers go straight to their places in `out`: in clean
-      // text every word is one number, so the words before a piece tell
-      // where its numbers go. They were counted right after the read, from
-      // the reader's cache and with no barrier of their own; copying the
-      // numbers afterwards cost more.
-      for (std::size_t p = 0, at = done; p < pieceCount; at += pieces[p++].words) starts[p] = at;
-      for (std::size_t p; (p = parseTicket.fetch_add(1)) < pieceCount;) {
-        Piece& piece = pieces[p];
-        piece.count = 0;
-        piece.failed = piece.more = false;
-        // Beyond `count` nothing is read.
-        if (starts[p] >= count) continue;
-        const bool final = count - starts[p] <= piece.words;
-        ParsePiece(buffer, piece, out + starts[p], final ? count - starts[p] : piece.words, final);
-      }
-      team.Sync();
-      if (m == 0) {
-        for (std::size_t p = 0; p < pieceCount && state == State::kGoing; ++p) {
-          if (pieces[p].more) {
-            // A word held more than one number, so everything after it sits
-            // elsewhere: the rest of the chunk again, in order, by one member.
-            const NumberBlock b =
-                ParseNumberBlock(buffer, pieces[p].begin, cut, out + starts[p], count - starts[p]);
-            done = starts[p] + b.count;
-            if (done >= count)
-              state = State::kDone;
-            else if (b.failed)
-              state = State::kSequential;
+          if (unneeded) break;
+          if ((s & 3) == kAfterKnown) {
+            start = static_cast<std::size_t>(s >> 2) + sum;
             break;
           }
-          done += pieces[p].count;
-          if (done >= count)
-            state = State::kDone;
-          else if (pieces[p].failed)
-            state = State::kSequential;
+          sum += static_cast<std::size_t>(s >> 2);
+          start = done + sum;
         }
-        if (state == State::kGoing && chunk == 0) state = State::kSequential;  // ended short
-        if (state == State::kGoing) {
-          std::memmove(buffer, buffer + cut, length - cut);
-          carry = length - cut;
-          if (progress && !progress(static_cast<double>(done) / static_cast<double>(count)))
-            state = State::kCancelled;
-          const double perNumber =
-              static_cast<double>(fileOffset) / static_cast<double>(std::max<std::size_t>(done, 1));
-          chunk = std::clamp(
-              static_cast<std::size_t>(perNumber * static_cast<double>(count) / kChunksPerFile),
-              options.minChunk, maxChunk);
+        if (unneeded || start >= count) {
+          LowerTo(limit, k);
+          piece.outcome.store(Outcome::kUnneeded, std::memory_order_release);
+          continue;
         }
+        piece.published.store((start + words) << 2 | kAfterKnown, std::memory_order_release);
+        piece.start = start;
+        // The piece where the file ends takes all that is left: its words
+        // may hold more than one number each.
+        const bool final = count - start <= words || t.ended;
+        if (final) LowerTo(limit, k + 1);
+        const NumberBlock b = ParseNumberBlock(reader.text(), t.begin, t.end, out + start,
+                                               final ? count - start : words);
+        Outcome outcome = Outcome::kClean;
+        if (b.failed) {
+          outcome = Outcome::kFailed;
+        } else if (final) {
+          outcome = start + b.count == count ? Outcome::kFinal : Outcome::kShort;
+        } else if (b.pos != t.end) {
+          outcome = Outcome::kMore;
+        }
+        if (outcome != Outcome::kClean) LowerTo(limit, k + 1);
+        piece.after = start + words;
+        piece.outcome.store(outcome, std::memory_order_release);
+        if (member == 0) reportInOrder();
       }
-      team.Sync();
-      if (state != State::kGoing) return;
+    });
+    reportInOrder();
+    if (cancelled) return FastRead::kCancelled;
+    if (reported == planned) return FastRead::kSequentialNeeded;  // the file ran short
+    const Piece& stop = pieces[reported];
+    switch (stop.outcome.load(std::memory_order_relaxed)) {
+      case Outcome::kFinal:
+        return FastRead::kDone;
+      case Outcome::kMore: {
+        // Read that piece by itself, so the count of its numbers is known.
+        PieceReader reader(fd, base, pieceSize);
+        const PieceText t = reader.Load(reported);
+        if (!t.ok) return FastRead::kSequentialNeeded;
+        const NumberBlock b =
+            ParseNumberBlock(reader.text(), t.begin, t.end, out + stop.start, count - stop.start);
+        done = stop.start + b.count;
+        if (done == count) return FastRead::kDone;
+        if (b.failed || t.ended) return FastRead::kSequentialNeeded;
+        if (!report(done)) return FastRead::kCancelled;
+        base += (reported + 1) * pieceSize;
+        break;
+      }
+      default:
+        return FastRead::kSequentialNeeded;
     }
-  });
-  switch (state) {
-    case State::kDone:
-      return FastRead::kDone;
-    case State::kCancelled:
-      return FastRead::kCancelled;
-    default:
-      return FastRead::kSequentialNeeded;
   }
 }
 

@@ -106,6 +106,13 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
   const std::string shortNumbers = BigShortNumberText(150000);          // about 2.7 MB
   const std::string fullPrecision = BigFullPrecisionText(100000);       // about 2.4 MB
   const std::string integersAndFixed = BigIntegerAndFixedText(200000);  // about 2 MB
+  // One word of 300 numbers, about 1.1 KB, far longer than what is read past
+  // a piece's end at first, between short numbers on either side.
+  std::string manyInOneWord;
+  for (int i = 1; i <= 300; ++i) manyInOneWord += (i % 2 ? "-" : "+") + std::to_string(i);
+  const std::string longWordText = shortNumbers.substr(0, shortNumbers.find(' ', 3000)) + " " +
+                                   manyInOneWord + " " +
+                                   shortNumbers.substr(0, shortNumbers.find(' ', 6000));
   const std::size_t third = shortNumbers.find(' ', shortNumbers.size() / 3);
   const std::size_t twoThirds = shortNumbers.find(' ', 2 * shortNumbers.size() / 3);
   const ReadCase cases[] = {
@@ -141,6 +148,8 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
            shortNumbers.substr(third, twoThirds - third) + " -4+5e1-.5" +
            shortNumbers.substr(twoThirds),
        150008},
+      {"a word of many numbers running far past a piece's end", longWordText,
+       ScanSequentially(longWordText, 1 << 20).values.size()},
       {"short numbers with a bad one in the middle",
        shortNumbers.substr(0, shortNumbers.size() / 2) + " 1,5 " +
            shortNumbers.substr(shortNumbers.size() / 2),
