@@ -8,6 +8,7 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -151,20 +152,25 @@ struct PieceText {
 
 class PieceReader {
  public:
-  PieceReader(int fd, std::size_t base, std::size_t size)
-      : fd_(fd), base_(base), size_(size), buffer_(new char[kPad + 1 + size + kCarryLimit]) {
-    // Only the bytes a read fills are used, and the pad before them: clearing
-    // all of it would cost a pass over the buffer for nothing.
-    std::memset(buffer_.get(), 0, kPad);
+  // The bytes a reader needs for pieces of `size`, rounded to whole pages.
+  static std::size_t BufferSize(std::size_t size) {
+    return (kPad + 1 + size + kCarryLimit + 4095) / 4096 * 4096;
   }
 
-  const char* text() const { return buffer_.get(); }
+  PieceReader(int fd, std::size_t base, std::size_t size, char* buffer)
+      : fd_(fd), base_(base), size_(size), buffer_(buffer) {
+    // Only the bytes a read fills are used, and the pad before them: clearing
+    // all of it would cost a pass over the buffer for nothing.
+    std::memset(buffer_, 0, kPad);
+  }
+
+  const char* text() const { return buffer_; }
 
   PieceText Load(std::size_t k) {
     PieceText t;
     const std::size_t offset = base_ + k * size_;
     const std::size_t lead = offset > 0 ? 1 : 0;  // the byte before: does a word run on?
-    char* const at = buffer_.get() + kPad - lead;
+    char* const at = buffer_ + kPad - lead;
     const std::size_t capacity = lead + size_ + kCarryLimit;
     const long got = ReadAt(fd_, at, lead + size_ + kTail, offset - lead);
     if (got < 0) return PieceText{0, 0, false, false};
@@ -196,7 +202,7 @@ class PieceReader {
  private:
   int fd_;
   std::size_t base_, size_;
-  std::unique_ptr<char[]> buffer_;
+  char* buffer_;
 };
 
 enum class Outcome : int { kPending, kClean, kFinal, kFailed, kMore, kShort, kBroken, kUnneeded };
@@ -237,14 +243,20 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
   const std::size_t pieceSize =
       std::max(std::max<std::size_t>(options.minChunk, 1),
                std::min({size / (members * kPiecesPerMember), kPieceCap, options.maxChunk}));
+  const std::chrono::microseconds helpAfter(options.helpAfterMicroseconds);
   const auto report = [&](std::size_t done) {
     return !progress || progress(static_cast<double>(done) / static_cast<double>(count));
   };
 
-  // One member reads the pieces in order and knows where each one's numbers go.
+  // One allocation for every member's buffers (a piece's and a helper's): a
+  // map of its own for each, made while the team's threads start, would hold
+  // up their starts.
+  const std::size_t bufferSize = PieceReader::BufferSize(pieceSize);
+  const std::unique_ptr<char[]> buffers(new char[bufferSize * (members == 1 ? 1 : 2 * members)]);
   std::size_t done = 0;
+  // One member reads the pieces in order and knows where each one's numbers go.
   if (members == 1) {
-    PieceReader reader(fd, 0, pieceSize);
+    PieceReader reader(fd, 0, pieceSize, buffers.get());
     for (std::size_t k = 0;; ++k) {
       const PieceText t = reader.Load(k);
       if (!t.ok) return FastRead::kSequentialNeeded;
@@ -286,7 +298,8 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
       }
     };
     team.Run([&](int member) {
-      PieceReader reader(fd, base, pieceSize);
+      char* const own = buffers.get() + 2 * static_cast<std::size_t>(member) * bufferSize;
+      PieceReader reader(fd, base, pieceSize, own), helper(fd, base, pieceSize, own + bufferSize);
       for (;;) {
         const std::size_t k = ticket.fetch_add(1, std::memory_order_relaxed);
         if (k >= limit.load(std::memory_order_relaxed) || team.stopped()) break;
@@ -298,15 +311,33 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
           continue;
         }
         const std::size_t words = CountWords(reader.text(), t.begin, t.end);
-        piece.published.store(words << 2 | kWordsKnown, std::memory_order_release);
+        // A member that waited for this count may have stored it already.
+        std::uint64_t none = 0;
+        piece.published.compare_exchange_strong(none, words << 2 | kWordsKnown,
+                                                std::memory_order_acq_rel);
         std::size_t start = done, sum = 0;
         bool unneeded = false;
         for (std::size_t j = k; j-- > 0;) {
           std::uint64_t s;
+          const auto waitFrom = std::chrono::steady_clock::now();
+          bool helped = false;
           for (int spin = 0;
                ((s = pieces[j].published.load(std::memory_order_acquire)) & 3) == 0 && !unneeded;
                ++spin) {
             unneeded = limit.load(std::memory_order_relaxed) <= k;
+            if (!helped && spin % 64 == 0 &&
+                std::chrono::steady_clock::now() - waitFrom >= helpAfter) {
+              // Its member is slow (the machine may have put another program
+              // on its core): count that piece here, as its member would.
+              helped = true;
+              const PieceText h = helper.Load(j);
+              std::uint64_t none = 0;
+              if (h.ok)
+                pieces[j].published.compare_exchange_strong(
+                    none, CountWords(helper.text(), h.begin, h.end) << 2 | kWordsKnown,
+                    std::memory_order_acq_rel);
+              continue;
+            }
             Pause(spin);
           }
           if (unneeded) break;
@@ -353,7 +384,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
         return FastRead::kDone;
       case Outcome::kMore: {
         // Read that piece by itself, so the count of its numbers is known.
-        PieceReader reader(fd, base, pieceSize);
+        PieceReader reader(fd, base, pieceSize, buffers.get());
         const PieceText t = reader.Load(reported);
         if (!t.ok) return FastRead::kSequentialNeeded;
         const NumberBlock b =

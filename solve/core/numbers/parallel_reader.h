@@ -32,6 +32,9 @@ struct FastReadOptions {
   // Files below this are read and parsed by one member: waking a team costs
   // more. Tests set it low to split tiny inputs between members.
   std::size_t splitBytes = std::size_t{1} << 18;
+  // A member that waits this long for the word count of an earlier piece
+  // counts it itself. Tests set 0 to take that path at every wait.
+  int helpAfterMicroseconds = 50;
 };
 
 // progress gets the fraction of `count` read after each chunk; false cancels.

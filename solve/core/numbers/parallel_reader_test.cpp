@@ -165,12 +165,15 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
        200000},
   };
   // A split size of 1 hands even the short texts to several members, so
-  // the cuts between their pieces fall inside them.
+  // the cuts between their pieces fall inside them. A member that helps at
+  // once counts every earlier piece it finds uncounted itself.
   struct Chunking {
     std::size_t minChunk, maxChunk, splitBytes = FastReadOptions{}.splitBytes;
+    int helpAfter = FastReadOptions{}.helpAfterMicroseconds;
   };
-  const Chunking chunkings[] = {{1024, 8 << 20},    {3, 3},    {17, 64},    {4096, 300000},
-                                {1024, 8 << 20, 1}, {3, 3, 1}, {17, 64, 1}, {4096, 300000, 1}};
+  const Chunking chunkings[] = {
+      {1024, 8 << 20}, {3, 3},      {17, 64},          {4096, 300000}, {1024, 8 << 20, 1},
+      {3, 3, 1},       {17, 64, 1}, {4096, 300000, 1}, {17, 64, 1, 0}, {4096, 300000, 1, 0}};
   TestTempDir dir;
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,8 +184,10 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
         // Chunks of a few bytes are for the short texts; the big one would take long.
         if (chunking.maxChunk < 100 && c.text.size() > 1000) continue;
         SCOPED_TRACE("chunk " + std::to_string(chunking.maxChunk) + ", split " +
-                     std::to_string(chunking.splitBytes) + ", threads " + std::to_string(threads));
-        FastReadOptions options{threads, chunking.minChunk, chunking.maxChunk, chunking.splitBytes};
+                     std::to_string(chunking.splitBytes) + ", help after " +
+                     std::to_string(chunking.helpAfter) + ", threads " + std::to_string(threads));
+        FastReadOptions options{threads, chunking.minChunk, chunking.maxChunk, chunking.splitBytes,
+                                chunking.helpAfter};
         std::vector<double> got(c.count, -123.0);
         const FastRead result =
             ReadNumbersFast(dir.Path("in.dat"), got.data(), c.count, options, {});
