@@ -11,6 +11,11 @@ struct TeamStopped {};
 
 thread_local RefuseThreadStarts* refusal = nullptr;
 
+// How long a waiting member spins before it sleeps, and how often it yields
+// the core meanwhile.
+constexpr int kSpins = 20000;
+constexpr int kSpinsPerYield = 500;
+
 std::jthread StartHelper(const std::function<void()>& work) {
   if (refusal != nullptr && !refusal->Allow()) {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
@@ -65,6 +70,24 @@ void ThreadTeam::Stop(std::exception_ptr why) {
   // Wakes every member waiting at a barrier; each sees stopped_ and leaves.
   generation_.fetch_add(1, std::memory_order_acq_rel);
   generation_.notify_all();
+  Wake();
+}
+
+void ThreadTeam::Wake() {
+  signal_.fetch_add(1, std::memory_order_acq_rel);
+  signal_.notify_all();
+}
+
+void ThreadTeam::Idle(unsigned seen, int spin) {
+  if (stopped_.load(std::memory_order_acquire)) throw TeamStopped{};
+  if (spin < kSpins) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    if (spin % kSpinsPerYield == kSpinsPerYield - 1) std::this_thread::yield();
+  } else {
+    signal_.wait(seen, std::memory_order_acquire);
+  }
 }
 
 void ThreadTeam::Sync() {
@@ -78,12 +101,12 @@ void ThreadTeam::Sync() {
     return;
   }
   bool passed = false;
-  for (int spin = 0; spin < 20000 && !passed; ++spin) {
+  for (int spin = 0; spin < kSpins && !passed; ++spin) {
     passed = generation_.load(std::memory_order_acquire) != gen;
 #if defined(__x86_64__) || defined(__i386__)
     if (!passed) __builtin_ia32_pause();
 #endif
-    if (!passed && spin % 500 == 499) std::this_thread::yield();
+    if (!passed && spin % kSpinsPerYield == kSpinsPerYield - 1) std::this_thread::yield();
   }
   while (!passed) {
     generation_.wait(gen);

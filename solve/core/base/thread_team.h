@@ -48,12 +48,29 @@ class ThreadTeam {
   // take work by counter) check it to leave early.
   bool stopped() const { return stopped_.load(std::memory_order_acquire); }
 
+  // Waits until ready() holds; the member that makes it hold calls Wake()
+  // afterwards. Unlike Sync, members with no part in it need not come, so a
+  // member that is late (descheduled, slow to wake) holds no one up. Spins
+  // briefly, then sleeps; leaves the body like Sync if the team is stopped.
+  template <class Ready>
+  void WaitUntil(const Ready& ready) {
+    for (int spin = 0;; ++spin) {
+      const unsigned seen = signal_.load(std::memory_order_acquire);
+      if (ready()) return;
+      Idle(seen, spin);
+    }
+  }
+  void Wake();
+
  private:
   void Stop(std::exception_ptr why);
+  // One round of WaitUntil's waiting: a pause, a yield or a sleep until Wake.
+  void Idle(unsigned seen, int spin);
 
   int size_;
   std::atomic<int> waiting_{0};
   std::atomic<unsigned> generation_{0};
+  std::atomic<unsigned> signal_{0};  // moved on by Wake and Stop
   std::atomic<bool> stopped_{false};
   std::mutex firstMutex_;
   std::exception_ptr first_;

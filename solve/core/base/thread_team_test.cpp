@@ -75,6 +75,43 @@ TEST(ThreadTeamTest, AMemberThatThrowsStopsTheTeamAndTheCallerGetsTheException) 
   }
 }
 
+// Only the member that makes the condition hold takes part: member 2 goes on
+// only after member 0's wait is over, which a barrier would never allow.
+TEST(ThreadTeamTest, WaitUntilNeedsOnlyTheMemberThatMakesItHold) {
+  WithinTenSeconds([] {
+    ThreadTeam team(3);
+    std::atomic<bool> set{false}, zeroDone{false};
+    int value = 0;  // written before `set`, read after the wait
+    int seen = -1;
+    team.Run([&](int member) {
+      if (member == 1) {
+        value = 42;
+        set.store(true, std::memory_order_release);
+        team.Wake();
+      } else if (member == 0) {
+        team.WaitUntil([&] { return set.load(std::memory_order_acquire); });
+        seen = value;
+        zeroDone.store(true, std::memory_order_release);
+        team.Wake();
+      } else {
+        team.WaitUntil([&] { return zeroDone.load(std::memory_order_acquire); });
+      }
+    });
+    EXPECT_EQ(seen, 42);
+  });
+}
+
+TEST(ThreadTeamTest, AMemberThatThrowsEndsTheOthersWaits) {
+  WithinTenSeconds([] {
+    ThreadTeam team(3);
+    EXPECT_THROW(team.Run([&](int member) {
+      if (member == 2) throw std::bad_alloc();
+      team.WaitUntil([] { return false; });
+    }),
+                 std::bad_alloc);
+  });
+}
+
 TEST(ThreadTeamTest, TheRefusalCountsStartsAcrossTeamsAndEndsWithItsScope) {
   WithinTenSeconds([] {
     const auto members = [](int size) {

@@ -48,9 +48,12 @@ struct PivotSteps {
 
 // The pivot rows' columns outside the panel, each brought up to its own step
 // and divided by its pivot into the block's quotient rows. Column chunks are
-// independent, so they are shared out with no barrier between the rows.
+// independent, so they are shared out with no barrier between the rows;
+// chunkDone() follows each chunk.
+template <class ChunkDone>
 void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& out,
-                     const PivotSteps& pivots, std::atomic<std::size_t>& ticket) {
+                     const PivotSteps& pivots, std::atomic<std::size_t>& ticket,
+                     const ChunkDone& chunkDone) {
   const std::size_t n = sh.n;
   kernel::QuotientBounds boundsAt{};
   for (;;) {
@@ -84,6 +87,7 @@ void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& 
         sh.columnMax[j] = top;
       }
     }
+    chunkDone();
   }
 }
 
@@ -110,9 +114,23 @@ void UpdateItem(Shared& sh, const Outside& out, std::size_t c, std::size_t w, st
   }
 }
 
-// One member's count of items taken in a phase, on a cache line of its own.
+// One member's items in a phase: how many are taken and how many are done,
+// on a cache line of its own (the owner takes most of them itself).
 struct alignas(64) Cursor {
   std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> done{0};
+};
+
+// A phase of a block is over once its parts have all finished (each owner's
+// items, the pivot-row chunks, the progress verdict): members wait for the
+// work, not for each other, so one that comes late holds no one up.
+struct alignas(64) Phase {
+  std::atomic<int> finished{0};
+  int parts = 0;
+  bool Over() const { return finished.load(std::memory_order_acquire) >= parts; }
+  void Finish(ThreadTeam& team) {
+    if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) team.Wake();
+  }
 };
 
 // The groups of kOwnRows rows that hold rows [i1, n), as dealt to the members:
@@ -138,9 +156,10 @@ struct Deal {
 // Takes items 0 .. items(owner) - 1 of each owner's counter in turn, starting
 // with the member's own when `own` is set, then the others' when `others` is:
 // a member works on its own rows first and then helps whoever is behind.
+// Whoever finishes an owner's last item finishes that owner's part of `phase`.
 template <class Items, class Take>
 void Drain(Cursor* cursors, std::size_t members, std::size_t member, bool own, bool others,
-           const Items& items, const Take& take) {
+           const Items& items, const Take& take, Phase& phase, ThreadTeam& team) {
   for (std::size_t k = own ? 0 : 1; k < (others ? members : 1); ++k) {
     const std::size_t owner = (member + k) % members;
     const std::size_t total = items(owner);
@@ -151,30 +170,38 @@ void Drain(Cursor* cursors, std::size_t members, std::size_t member, bool own, b
       const std::size_t item = cursor.next.fetch_add(1, std::memory_order_relaxed);
       if (item >= total) break;
       take(owner, item);
+      if (cursor.done.fetch_add(1, std::memory_order_acq_rel) + 1 == total) phase.Finish(team);
     }
   }
 }
 
 // The panel below the block: each group of rows is one item.
 void PanelPhase(Shared& sh, std::size_t i0, std::size_t i1, const block::BlockFactors& f,
-                const Deal& deal, Cursor* cursors, std::size_t member, bool own, bool others) {
+                const Deal& deal, Cursor* cursors, std::size_t member, bool own, bool others,
+                Phase& phase, ThreadTeam& team) {
   Drain(
       cursors, deal.members, member, own, others, [&](std::size_t m) { return deal.Count(m); },
       [&](std::size_t m, std::size_t j) {
         const auto [first, last] = deal.Rows(m, j);
         block::PanelBelowBlock(sh, i0, i1, f, first, last);
-      });
+      },
+      phase, team);
 }
 
 // The trailing update: items of kGroupRows rows and kGroupWidth columns, an
 // owner's items column group by column group, so that one group's quotients
 // stay in the L2 cache through all of its rows.
+constexpr std::size_t kHalves = kOwnRows / kGroupRows;
+
+std::size_t TrailingItems(const Deal& deal, const Outside& out, std::size_t m) {
+  return deal.Count(m) * kHalves * out.Items(kGroupWidth);
+}
+
 void TrailingPhase(Shared& sh, const Outside& out, const Deal& deal, Cursor* cursors,
-                   std::size_t member) {
-  constexpr std::size_t kHalves = kOwnRows / kGroupRows;
+                   std::size_t member, Phase& phase, ThreadTeam& team) {
   Drain(
       cursors, deal.members, member, true, true,
-      [&](std::size_t m) { return deal.Count(m) * kHalves * out.Items(kGroupWidth); },
+      [&](std::size_t m) { return TrailingItems(deal, out, m); },
       [&](std::size_t m, std::size_t item) {
         const std::size_t perColumn = deal.Count(m) * kHalves;
         const auto [c, w] = out.Item(item / perColumn, kGroupWidth);
@@ -188,7 +215,8 @@ void TrailingPhase(Shared& sh, const Outside& out, const Deal& deal, Cursor* cur
           if (nextRow + kGroupRows <= nextLast) next = sh.Row(nextRow) + c;
         }
         if (r0 < last) UpdateItem(sh, out, c, w, r0, std::min(last, r0 + kGroupRows), next);
-      });
+      },
+      phase, team);
 }
 
 }  // namespace
@@ -213,8 +241,32 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
             std::vector<std::atomic<std::size_t>>(n / kSteps + 1)};
   sh.exchanges = options.exchanges;
   const std::size_t members = static_cast<std::size_t>(threads);
-  // Per block, one counter per member for the panel and one for the trailing update.
-  std::vector<Cursor> cursors(2 * members * (n / kSteps + 1));
+  const std::size_t blocks = (n - 2) / kSteps + 1;
+  // Per block, one counter per member for the panel and one for the trailing
+  // update, and the two phases with their parts.
+  std::vector<Cursor> cursors(2 * members * blocks);
+  std::vector<Phase> phases(2 * blocks);
+  for (std::size_t block = 0; block < blocks; ++block) {
+    const std::size_t i0 = block * kSteps, i1 = std::min(i0 + kSteps, n - 1);
+    const Outside out{sh.whole ? i0 : 0, i1, n};
+    const Deal deal{i1, n, members};
+    int& panelParts = phases[2 * block].parts;
+    int& trailingParts = phases[2 * block + 1].parts;
+    for (std::size_t m = 0; m < members; ++m) {
+      panelParts += deal.Count(m) > 0;
+      trailingParts += TrailingItems(deal, out, m) > 0;
+    }
+    panelParts += out.Items(kChunkWidth) > 0;
+    // The verdict on the block before: no one goes past this panel without it.
+    panelParts += block > 0 && options.progress;
+  }
+  std::vector<std::atomic<std::size_t>> chunksDone(blocks);
+  // The block's rows as factored, for the matrix once the run is over: a
+  // member that comes late may still be reading them from the matrix.
+  std::vector<double> factoredRows(blocks * kSteps * kSteps), factoredB(blocks * kSteps);
+  std::vector<std::atomic<bool>> factoredKept(blocks);
+  // The first block whose progress verdict was to stop, or `blocks`.
+  std::atomic<std::size_t> stopAfter{blocks};
   ThreadTeam team(threads);
   std::vector<std::vector<std::size_t>> perms(static_cast<std::size_t>(threads),
                                               std::vector<std::size_t>(n));
@@ -223,13 +275,40 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
     std::vector<double> panelQ(kSteps);
     block::BlockFactors factors;
     std::vector<double> diagonal(kSteps);
+    const std::size_t self = static_cast<std::size_t>(member);
+    // Member 0, once a block is complete: the progress verdict on it, which
+    // every member reads after the next block's panel.
+    const auto judge = [&](std::size_t block, std::size_t i1) {
+      team.WaitUntil([&] { return phases[2 * block + 1].Over(); });
+      const double left = static_cast<double>(n - 1 - i1) / static_cast<double>(n - 1);
+      if (!options.progress(1.0 - left * left * left)) stopAfter.store(block);
+    };
     for (std::size_t i0 = 0, block = 0; i0 + 1 < n; i0 += kSteps, ++block) {
       const std::size_t i1 = std::min(i0 + kSteps, n - 1);
       const Outside out{sh.whole ? i0 : 0, i1, n};
       const Deal deal{i1, n, members};
       Cursor* panelCursors = cursors.data() + 2 * members * block;
       Cursor* trailingCursors = panelCursors + members;
-      const std::size_t self = static_cast<std::size_t>(member);
+      Phase& panel = phases[2 * block];
+      Phase& trailing = phases[2 * block + 1];
+      // The rows this block reads are complete once the last block's items are.
+      if (block > 0) {
+        team.WaitUntil([&] { return phases[2 * block - 1].Over(); });
+        if (member == 0 && options.progress) {
+          judge(block - 1, i0);
+          panel.Finish(team);
+        }
+      }
+      const std::size_t chunks = out.Items(kChunkWidth);
+      const auto chunkDone = [&] {
+        if (chunksDone[block].fetch_add(1, std::memory_order_acq_rel) + 1 == chunks)
+          panel.Finish(team);
+      };
+      // A member that comes when every item of the panel phase is taken has
+      // nothing to do in it and need not factor.
+      bool left = sh.tickets[block].load(std::memory_order_relaxed) < chunks;
+      for (std::size_t m = 0; m < members && !left; ++m)
+        left = panelCursors[m].next.load(std::memory_order_relaxed) < deal.Count(m);
       // Without a zero pivot inside the block, every member factors the
       // block's rows in its own scratch (the same bits everywhere, so no one
       // waits for one member to do it); then, in one phase, the rows below
@@ -237,18 +316,23 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
       // disjoint rows that need only the factors. A member takes its own rows'
       // panel first, then pivot-row chunks, then helps with others' rows.
       // Only a possible exchange needs the lock-step panel, after which the
-      // rows may have moved.
-      if (block::FactorBlockRows(sh, i0, i1, &factors)) {
-        PanelPhase(sh, i0, i1, factors, deal, panelCursors, self, true, false);
-        FinishPivotRows(
-            sh, i0, i1, out,
-            PivotSteps{factors.pending.data(), factors.counts.data(), factors.diagonal.data()},
-            sh.tickets[block]);
-        PanelPhase(sh, i0, i1, factors, deal, panelCursors, self, false, true);
-        team.Sync();
-        // Every member has read the block's rows by now; the rows below and
-        // the quotients are all the trailing update reads.
-        if (member == 0) block::StoreBlockRows(sh, i0, i1, factors);
+      // rows may have moved; every member comes to it, since none has taken
+      // an item.
+      if (!left || block::FactorBlockRows(sh, i0, i1, &factors)) {
+        if (left) {
+          if (!factoredKept[block].exchange(true)) {
+            const std::size_t B = i1 - i0;
+            std::copy_n(factors.rows.data(), B * B, factoredRows.data() + block * kSteps * kSteps);
+            std::copy_n(factors.b.data(), B, factoredB.data() + block * kSteps);
+          }
+          PanelPhase(sh, i0, i1, factors, deal, panelCursors, self, true, false, panel, team);
+          FinishPivotRows(
+              sh, i0, i1, out,
+              PivotSteps{factors.pending.data(), factors.counts.data(), factors.diagonal.data()},
+              sh.tickets[block], chunkDone);
+          PanelPhase(sh, i0, i1, factors, deal, panelCursors, self, false, true, panel, team);
+        }
+        team.WaitUntil([&] { return panel.Over(); });
       } else {
         team.Sync();  // every member has read the rows before any is written
         if (block::EliminatePanel(sh, team, member, i0, i1, perm, panelQ) && member == 0)
@@ -258,22 +342,27 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
         FinishPivotRows(sh, i0, i1, out,
                         PivotSteps{sh.pending.data() + i0 * kSteps, sh.pendingCount.data() + i0,
                                    diagonal.data()},
-                        sh.tickets[block]);
+                        sh.tickets[block], [] {});
         for (std::size_t r = i1 + (n - i1) * self / members;
              r < i1 + (n - i1) * (self + 1) / members; ++r)
           sh.growth[r] = kernel::SummarizeSteps(sh.pending.data() + r * kSteps, sh.pendingCount[r]);
         team.Sync();
       }
-      TrailingPhase(sh, out, deal, trailingCursors, self);
-      if (member == 0 && options.progress) {
-        const double left = static_cast<double>(n - 1 - i1) / static_cast<double>(n - 1);
-        if (!options.progress(1.0 - left * left * left)) sh.stop.store(true);
-      }
-      team.Sync();
-      if (sh.stop.load()) return;
+      // Every member reads the verdict on the block before at the same place.
+      if (stopAfter.load(std::memory_order_acquire) < block) return;
+      TrailingPhase(sh, out, deal, trailingCursors, self, trailing, team);
+      if (i1 == n - 1 && member == 0 && options.progress) judge(block, i1);
     }
   });
-  return !sh.stop.load();
+  // Once every member is done, the factored blocks' rows go into the matrix.
+  for (std::size_t block = 0; block < blocks; ++block) {
+    if (!factoredKept[block].load()) continue;
+    const std::size_t i0 = block * kSteps, B = std::min(i0 + kSteps, n - 1) - i0;
+    for (std::size_t r = 0; r < B; ++r)
+      std::copy_n(factoredRows.data() + block * kSteps * kSteps + r * B, B, sh.Row(i0 + r) + i0);
+    std::copy_n(factoredB.data() + block * kSteps, B, b + i0);
+  }
+  return stopAfter.load() == blocks;
 }
 
 }  // namespace solve

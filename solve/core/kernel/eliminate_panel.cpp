@@ -77,16 +77,6 @@ bool EliminatePanel(Shared& sh, ThreadTeam& team, int member, std::size_t i0, st
   return exchanged;
 }
 
-void StoreBlockRows(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f) {
-  const std::size_t B = i1 - i0;
-  for (std::size_t r = 0; r < B; ++r) {
-    std::copy_n(f.rows.data() + r * B, B, sh.Row(i0 + r) + i0);
-    sh.b[i0 + r] = f.b[r];
-    std::copy_n(f.pending.data() + r * kSteps, f.counts[r], sh.pending.data() + (i0 + r) * kSteps);
-    sh.pendingCount[i0 + r] = f.counts[r];
-  }
-}
-
 namespace {
 
 // out[j * outStride + i] = in[i * inStride + j] for a 4 x 4 block.

@@ -45,7 +45,6 @@ struct Shared {
   std::vector<PendingStep> pending;  // kSteps per row: steps applied to the panel only
   std::vector<int> pendingCount;
   std::vector<std::atomic<std::size_t>> tickets;  // work counters, one per block
-  std::atomic<bool> stop{false};
   // Per quotient row, the largest |q| of each 32-column chunk (kernel::QuotientBounds).
   std::size_t chunks = (n + 31) / 32;
   std::vector<double> quotientMax = std::vector<double>(kSteps * chunks);
@@ -104,10 +103,6 @@ struct BlockFactors {
 // same bits, so no member waits for another's. Returns false when a pivot is
 // zero or NaN (an exchange may need the rows below).
 bool FactorBlockRows(const Shared& sh, std::size_t i0, std::size_t i1, BlockFactors* f);
-
-// Writes the factored rows, their b and pending steps back (one member, once
-// every member has read the rows).
-void StoreBlockRows(Shared& sh, std::size_t i0, std::size_t i1, const BlockFactors& f);
 
 // After FactorBlockRows: rows [first, last) below the block, at most
 // kOwnRows, take the block's steps on their panel columns. Rows are
