@@ -47,39 +47,41 @@ struct PivotSteps {
 };
 
 // The pivot rows' columns outside the panel, each brought up to its own step
-// and divided by its pivot into the block's quotient rows. Column chunks are
+// and divided by its pivot into the block's quotient tiles. Column chunks are
 // independent, so they are shared out with no barrier between the rows;
-// chunkDone() follows each chunk.
+// chunkDone() follows each chunk. A chunk is whole tiles, and its rows read
+// the quotients of the rows above from the tiles, 48 columns (one
+// twelve-vector pass) at a time, like the trailing update.
 template <class ChunkDone>
 void FinishPivotRows(Shared& sh, std::size_t i0, std::size_t i1, const Outside& out,
                      const PivotSteps& pivots, std::atomic<std::size_t>& ticket,
                      const ChunkDone& chunkDone) {
-  const std::size_t n = sh.n;
   kernel::QuotientBounds boundsAt{};
   for (;;) {
     const std::size_t item = ticket.fetch_add(1);
     if (item >= out.Items(kChunkWidth)) return;
     const auto [c, w] = out.Item(item, kChunkWidth);
-    const kernel::QuotientBounds* bounds = BoundsAt(sh, c, false, &boundsAt);
+    const bool bounded = BoundsAt(sh, c, false, &boundsAt) != nullptr;
     for (std::size_t s = i0; s < i1; ++s) {
       double* row = sh.Row(s);
-      kernel::ApplySteps(sh.path, row + c, w, sh.quotients.data() + c, n,
-                         pivots.pending + (s - i0) * kSteps, pivots.counts[s - i0], bounds);
-      double* q = sh.quotients.data() + (s - i0) * n + c;
-      kernel::DivideRow(sh.path, row + c, w, PrepareDivisor(pivots.diagonal[s - i0]), q);
-      for (std::size_t k = 0; k < w;) {
-        const auto [tile, at] = out.Tile(c + k);
-        const std::size_t run = std::min(w - k, kTileWidth - at);
-        std::copy_n(q + k, run, sh.tiles.data() + (tile * kSteps + (s - i0)) * kTileWidth + at);
-        k += run;
+      const MarksteinDivisor d = PrepareDivisor(pivots.diagonal[s - i0]);
+      alignas(32) double q[kChunkWidth];
+      for (std::size_t k = 0; k < w; k += kTileWidth) {
+        const std::size_t width = std::min(w - k, kTileWidth);
+        double* tile = sh.tiles.data() + out.Tile(c + k).first * kSteps * kTileWidth;
+        kernel::ApplySteps(sh.path, row + c + k, width, tile, kTileWidth,
+                           pivots.pending + (s - i0) * kSteps, pivots.counts[s - i0],
+                           BoundsAt(sh, c + k, false, &boundsAt));
+        kernel::DivideRow(sh.path, row + c + k, width, d, q + k);
+        std::copy_n(q + k, width, tile + (s - i0) * kTileWidth);
       }
-      if (bounds != nullptr) {
+      if (bounded) {
         for (std::size_t k = 0; k < w; k += 32)
           sh.quotientMax[(s - i0) * sh.chunks + (c + k) / 32] =
               kernel::MaxMagnitude(q + k, std::min<std::size_t>(32, w - k));
       }
     }
-    if (bounds != nullptr) {
+    if (bounded) {
       for (std::size_t j = c / 32; j <= (c + w - 1) / 32; ++j) {
         double top = 0.0;
         for (std::size_t t = 0; t < i1 - i0; ++t)
@@ -235,7 +237,6 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
             n,
             ResolvePath(options.division),
             options.scope == EliminateScope::kWholeMatrix,
-            std::vector<double>(kSteps * n),
             std::vector<PendingStep>(n * kSteps),
             std::vector<int>(n, 0),
             std::vector<std::atomic<std::size_t>>(n / kSteps + 1)};

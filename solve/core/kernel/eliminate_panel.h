@@ -23,9 +23,11 @@ using kernel::PendingStep;
 inline constexpr int kSteps = 64;
 inline constexpr std::size_t kGroupWidth = 240;  // columns per trailing work item
 inline constexpr int kGroupRows = 4;             // rows per trailing work item
-inline constexpr std::size_t kChunkWidth = 64;   // columns per pivot-row work item
 inline constexpr std::size_t kTileWidth = 48;    // columns per trailing segment
-static_assert(kGroupWidth % kTileWidth == 0, "work items are whole tiles");
+inline constexpr std::size_t kChunkWidth = 96;   // columns per pivot-row work item
+static_assert(kGroupWidth % kTileWidth == 0 && kChunkWidth % kTileWidth == 0,
+              "work items are whole tiles");
+static_assert(kChunkWidth % 32 == 0, "a quotient bound's columns lie in one work item");
 // Rows below the pivot rows belong to members in groups of kOwnRows, dealt in
 // turn (group g of the matrix to member g % members) and the same in every
 // block, so a member's rows, their pending steps included, stay in its caches.
@@ -41,7 +43,6 @@ struct Shared {
   std::size_t n;
   Path path;
   bool whole;
-  std::vector<double> quotients;     // kSteps rows of n: (pivot row) / d of the block
   std::vector<PendingStep> pending;  // kSteps per row: steps applied to the panel only
   std::vector<int> pendingCount;
   std::vector<std::atomic<std::size_t>> tickets;  // work counters, one per block
