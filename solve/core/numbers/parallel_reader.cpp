@@ -9,6 +9,7 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -140,9 +141,20 @@ void Pause(int spin) {
   if (spin % 256 == 255) std::this_thread::yield();
 }
 
-// Piece k of a pass holds the words that start in the file's bytes
-// [base + k * size, base + (k + 1) * size); the word running on from before
-// belongs to the piece before.
+// Where a pass's pieces lie in the file: `large` bytes each from `base`,
+// then, from piece `firstSmall` on, `small` bytes each, so that the members
+// finish at nearly the same time.
+struct Layout {
+  std::size_t base = 0, large = 1, small = 1, firstSmall = 0;
+  std::size_t Offset(std::size_t k) const {
+    return base + (k < firstSmall ? k * large : firstSmall * large + (k - firstSmall) * small);
+  }
+  std::size_t Size(std::size_t k) const { return k < firstSmall ? large : small; }
+};
+
+// Piece k holds the words that start in the file's bytes [Offset(k),
+// Offset(k) + Size(k)); the word running on from before belongs to the piece
+// before.
 struct PieceText {
   // In the member's buffer: the words, from white space to white space.
   std::size_t begin = 0, end = 0;
@@ -157,8 +169,9 @@ class PieceReader {
     return (kPad + 1 + size + kCarryLimit + 4095) / 4096 * 4096;
   }
 
-  PieceReader(int fd, std::size_t base, std::size_t size, char* buffer)
-      : fd_(fd), base_(base), size_(size), buffer_(buffer) {
+  // `layout.large` at most `size`.
+  PieceReader(int fd, const Layout& layout, char* buffer)
+      : fd_(fd), layout_(layout), buffer_(buffer) {
     // Only the bytes a read fills are used, and the pad before them: clearing
     // all of it would cost a pass over the buffer for nothing.
     std::memset(buffer_, 0, kPad);
@@ -168,16 +181,16 @@ class PieceReader {
 
   PieceText Load(std::size_t k) {
     PieceText t;
-    const std::size_t offset = base_ + k * size_;
+    const std::size_t offset = layout_.Offset(k), size = layout_.Size(k);
     const std::size_t lead = offset > 0 ? 1 : 0;  // the byte before: does a word run on?
     char* const at = buffer_ + kPad - lead;
-    const std::size_t capacity = lead + size_ + kCarryLimit;
-    const long got = ReadAt(fd_, at, lead + size_ + kTail, offset - lead);
+    const std::size_t capacity = lead + size + kCarryLimit;
+    const long got = ReadAt(fd_, at, lead + size + kTail, offset - lead);
     if (got < 0) return PieceText{0, 0, false, false};
     std::size_t have = static_cast<std::size_t>(got);
-    t.ended = have < lead + size_ + kTail;
-    std::size_t end = std::min(have, lead + size_);
-    if (end == lead + size_) {
+    t.ended = have < lead + size + kTail;
+    std::size_t end = std::min(have, lead + size);
+    if (end == lead + size) {
       // The last word that starts in the piece ends in what follows it.
       for (;;) {
         while (end < have && !IsNumberSpace(at[end - 1]) && !IsNumberSpace(at[end])) ++end;
@@ -201,7 +214,7 @@ class PieceReader {
 
  private:
   int fd_;
-  std::size_t base_, size_;
+  Layout layout_;
   char* buffer_;
 };
 
@@ -256,7 +269,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
   std::size_t done = 0;
   // One member reads the pieces in order and knows where each one's numbers go.
   if (members == 1) {
-    PieceReader reader(fd, 0, pieceSize, buffers.get());
+    PieceReader reader(fd, Layout{0, pieceSize, pieceSize, SIZE_MAX}, buffers.get());
     for (std::size_t k = 0;; ++k) {
       const PieceText t = reader.Load(k);
       if (!t.ok) return FastRead::kSequentialNeeded;
@@ -278,8 +291,13 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
   // is read again by itself and a new pass starts after it.
   std::size_t base = 0;
   for (;;) {
-    const std::size_t planned =
-        std::max<std::size_t>(1, ((size > base ? size - base : 0) + pieceSize - 1) / pieceSize);
+    // The last share of a piece per member goes in pieces an eighth as long.
+    const std::size_t span = size > base ? size - base : 0, taper = members * pieceSize;
+    const std::size_t small = std::max(pieceSize / 8, std::max<std::size_t>(options.minChunk, 1));
+    const std::size_t firstSmall = span > taper ? (span - taper) / pieceSize : 0;
+    const Layout layout{base, pieceSize, std::min(small, pieceSize), firstSmall};
+    const std::size_t planned = std::max<std::size_t>(
+        1, firstSmall + (span - firstSmall * pieceSize + layout.small - 1) / layout.small);
     std::vector<Piece> pieces(planned);
     std::atomic<std::size_t> ticket{0}, limit{planned};
     bool cancelled = false;
@@ -299,7 +317,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
     };
     team.Run([&](int member) {
       char* const own = buffers.get() + 2 * static_cast<std::size_t>(member) * bufferSize;
-      PieceReader reader(fd, base, pieceSize, own), helper(fd, base, pieceSize, own + bufferSize);
+      PieceReader reader(fd, layout, own), helper(fd, layout, own + bufferSize);
       for (;;) {
         const std::size_t k = ticket.fetch_add(1, std::memory_order_relaxed);
         if (k >= limit.load(std::memory_order_relaxed) || team.stopped()) break;
@@ -384,7 +402,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
         return FastRead::kDone;
       case Outcome::kMore: {
         // Read that piece by itself, so the count of its numbers is known.
-        PieceReader reader(fd, base, pieceSize, buffers.get());
+        PieceReader reader(fd, layout, buffers.get());
         const PieceText t = reader.Load(reported);
         if (!t.ok) return FastRead::kSequentialNeeded;
         const NumberBlock b =
@@ -393,7 +411,7 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
         if (done == count) return FastRead::kDone;
         if (b.failed || t.ended) return FastRead::kSequentialNeeded;
         if (!report(done)) return FastRead::kCancelled;
-        base += (reported + 1) * pieceSize;
+        base = layout.Offset(reported + 1);
         break;
       }
       default:
