@@ -532,8 +532,7 @@ SOLVE_TARGET_MANY __attribute__((noinline)) std::size_t ShortPlainRun(const char
   return pos;
 }
 
-// The last k bytes of the eight at p as digit values (the others zero),
-// converted: the value of the k digits that end at p + 8.
+// The last k bytes of eight (first byte lowest), for k = 0..8.
 constexpr std::uint64_t kLastBytes[] = {0,
                                         0xFF00000000000000ULL,
                                         0xFFFF000000000000ULL,
@@ -544,21 +543,28 @@ constexpr std::uint64_t kLastBytes[] = {0,
                                         0xFFFFFFFFFFFFFF00ULL,
                                         0xFFFFFFFFFFFFFFFFULL};
 
-inline std::uint64_t DigitsEndingAt(const char* p, unsigned k) {
-  std::uint64_t v;
-  std::memcpy(&v, p - 8, 8);
-  return EightDigits((v ^ 0x3030303030303030ULL) & kLastBytes[k]);
+// Sixteen zero bytes, then sixteen ones: the 16 bytes from k on keep the
+// last k lanes of a vector.
+struct KeepTable {
+  alignas(32) unsigned char bytes[32];
+};
+
+constexpr KeepTable MakeKeepTable() {
+  KeepTable t{};
+  for (int i = 16; i < 32; ++i) t.bytes[i] = 0xFF;
+  return t;
 }
 
-// The digit string of `count` (<= 24) digits that ends at p, by three
-// loads whatever its length, so that no branch depends on it.
-inline std::uint64_t DigitsBefore(const char* p, unsigned count) {
-  const unsigned last = count < 8 ? count : 8;
-  const unsigned middle = count < 8 ? 0 : count < 16 ? count - 8 : 8;
-  const unsigned first = count < 16 ? 0 : count - 16;
-  return (DigitsEndingAt(p - 16, first) * 100000000 + DigitsEndingAt(p - 8, middle)) * 100000000 +
-         DigitsEndingAt(p, last);
-}
+constexpr KeepTable kKeepLast = MakeKeepTable();
+
+// A long number read but not yet rounded: w * 10^q, the sign, and where it
+// goes and came from.
+struct LongDigits {
+  std::uint64_t w;
+  int q;
+  bool negative;
+  std::size_t index, pos;
+};
 
 // The long plain number at p: an optional sign, at most eight digits, an
 // optional point and more digits, 19 digits at most in all, an optional
@@ -570,12 +576,10 @@ inline std::uint64_t DigitsBefore(const char* p, unsigned count) {
 //
 // Why: the scalar path branches on every part of such a number and on every
 // eight digits; here the whole shape comes from one classification, the
-// digits from a fixed number of loads, and the rounding from one 128-bit
-// product (fast_float's Eisel-Lemire step).
-SOLVE_TARGET_AVX2 __attribute__((always_inline)) inline bool LongPlainNumber(const char* p,
-                                                                             const Window& s,
-                                                                             double* value,
-                                                                             std::size_t* next) {
+// digits from two loads whatever their count, and the rounding from one
+// 128-bit product (fast_float's Eisel-Lemire step).
+SOLVE_TARGET_AVX2 __attribute__((always_inline)) inline bool LongPlainNumber(
+    const char* p, const Window& s, const Constants& k, LongDigits* digits, std::size_t* next) {
   const std::uint32_t spaces = s.spaces;
   const std::uint32_t digitBytes = s.runBytes & ~s.points;
   const bool negative = s.negative;
@@ -586,37 +590,120 @@ SOLVE_TARGET_AVX2 __attribute__((always_inline)) inline bool LongPlainNumber(con
   // Leading zeros count here, so "0.000123..." with many digits goes to
   // the scalar rules, which skip them.
   if (pointCount > 1 || whole > 8 || whole + fraction == 0 || whole + fraction > 19) return false;
-  unsigned end = sign + run;
+  // The number's own bytes are no white space, so it ends at the window's
+  // first white space or is not plain. Taking the end from the white space
+  // alone lets the next number start before this one's exponent is read.
+  const unsigned stop = static_cast<unsigned>(std::countr_zero(spaces | (std::uint32_t{1} << 31)));
+  const unsigned mantissaEnd = sign + run;
   int exponent = 0;
-  if ((p[end] | 0x20) == 'e') {
-    const bool minus = p[end + 1] == '-';
-    const unsigned first = end + 1 + (minus || p[end + 1] == '+' ? 1 : 0);
-    const unsigned count =
-        static_cast<unsigned>(std::countr_zero(~(std::uint64_t{digitBytes} >> first)));
-    if (count == 0 || count > 3) return false;
-    // Three bytes from the first digit; those past the last become zero.
-    const unsigned d0 = static_cast<unsigned>(p[first] - '0');
-    const unsigned d1 = count > 1 ? static_cast<unsigned>(p[first + 1] - '0') : 0;
-    const unsigned d2 = count > 2 ? static_cast<unsigned>(p[first + 2] - '0') : 0;
-    const unsigned scale = count == 1 ? 1 : count == 2 ? 10 : 100;
-    exponent = static_cast<int>((d0 * 100 + d1 * 10 + d2) * scale / 100);
-    if (minus) exponent = -exponent;
-    end = first + count;
+  if (stop != mantissaEnd) {
+    // An exponent letter, an optional sign, and one to three digits up to
+    // the white space. With run <= 20, stop <= 26: inside the window and
+    // below the run limit.
+    const char letter = p[mantissaEnd], after = p[mantissaEnd + 1];
+    const bool minus = after == '-';
+    const unsigned first = mantissaEnd + 1 + (minus || after == '+' ? 1 : 0);
+    const unsigned count = stop - first;
+    if ((letter | 0x20) != 'e' || count - 1 > 2 ||
+        ((~digitBytes >> first) & ((1u << count) - 1)) != 0)
+      return false;
+    // The digits are the last `count` of the eight bytes that end at stop.
+    std::uint64_t v;
+    std::memcpy(&v, p + stop - 8, 8);
+    const int magnitude =
+        static_cast<int>(EightDigits((v ^ 0x3030303030303030ULL) & kLastBytes[count]));
+    exponent = minus ? -magnitude : magnitude;
   }
-  // With run <= 20 and the exponent, end <= 26: inside the window and
-  // below the run limit.
-  if (((spaces >> end) & 1) == 0) return false;
 
-  const char* digits = p + sign;
-  const std::uint64_t wholePart = DigitsEndingAt(digits + whole, whole);
-  const std::uint64_t w = wholePart * kTens[fraction] + DigitsBefore(digits + run, fraction);
-  if (w == 0) {
-    *value = ScaledValue(0, 0, negative);
-  } else if (!Nearest(w, exponent - static_cast<int>(fraction), negative, value)) {
-    return false;
-  }
-  *next = end + static_cast<unsigned>(std::countr_zero(~(std::uint64_t{spaces} >> end)));
+  // The last (up to) 16 fraction digits by one vector load, the digits
+  // before them (the whole part and at most three fraction digits) by one
+  // eight-byte load with the point taken out.
+  const char* first = p + sign;
+  const unsigned low = fraction < 16 ? fraction : 16;
+  const unsigned high = fraction - low;
+  const __m128i lanes = _mm_and_si128(
+      _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + run - 16)), k.zero),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kKeepLast.bytes[low])));
+  const __m128i d4 = _mm_madd_epi16(_mm_maddubs_epi16(lanes, k.pairs), k.fours);
+  const __m128i d8 = _mm_madd_epi16(_mm_packus_epi32(d4, d4), k.eights);
+  const std::uint64_t lowPart =
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(d8))) * 100000000 +
+      static_cast<std::uint32_t>(_mm_extract_epi32(d8, 1));
+  // The eight bytes ending at the point, or after the fraction digits
+  // before the last 16: then those are the last `high` bytes and the bytes
+  // before them move up over the point (whole + high <= 3 then, so all fit).
+  const unsigned skip = high != 0 ? 1 : 0;
+  std::uint64_t v;
+  std::memcpy(&v, first + whole + skip + high - 8, 8);
+  v = (v & kLastBytes[high]) | ((v << (8 * skip)) & ~kLastBytes[high]);
+  const std::uint64_t highPart =
+      EightDigits((v ^ 0x3030303030303030ULL) & kLastBytes[whole + high]);
+  digits->w = highPart * kTens[low] + lowPart;
+  digits->q = exponent - static_cast<int>(fraction);
+  digits->negative = negative;
+  *next = stop + static_cast<unsigned>(std::countr_zero(~(std::uint64_t{spaces} >> stop)));
   return true;
+}
+
+// Rounds the long numbers read so far into their places; those the fast
+// algorithm cannot decide are read again by the scalar rules. Out of line,
+// so that its registers do not crowd the block loop's; LZCNT makes the
+// normalization one instruction.
+__attribute__((noinline, target("avx2,bmi,bmi2,lzcnt"))) void RoundLongNumbers(
+    const LongDigits* pending, unsigned n, const char* text, std::size_t end, double* out) {
+  for (unsigned i = 0; i < n; ++i) {
+    const LongDigits& d = pending[i];
+    double value;
+    if (d.w == 0) {
+      value = ScaledValue(0, 0, d.negative);
+    } else if (!Nearest(d.w, d.q, d.negative, &value)) {
+      value = ParseOne(text + d.pos, end - d.pos).value;
+    }
+    out[d.index] = value;
+  }
+}
+
+// Long numbers are rounded in batches: one number's rounding is a long
+// chain of dependent steps, and done right away it fills the reorder window
+// that the next numbers' shapes would use.
+constexpr unsigned kLongBatch = 32;
+
+// Where LongPlainRun stopped and how many numbers out holds then.
+struct LongRunEnd {
+  std::size_t pos, count;
+};
+
+// LongPlainNumber over text[pos, end) from the number whose window is
+// `shape`, for as long as it takes them, out has room and no run of up to
+// 16 digits and points comes (which the short paths take), with `count`
+// numbers stored before. A function of its own, so that the short paths'
+// loop keeps its registers.
+SOLVE_TARGET_AVX2 __attribute__((noinline)) LongRunEnd LongPlainRun(const char* text,
+                                                                    std::size_t pos,
+                                                                    std::size_t end, Window shape,
+                                                                    double* out, std::size_t room,
+                                                                    std::size_t count) {
+  const Constants k = MakeConstants();
+  LongDigits pending[kLongBatch];
+  unsigned pendingCount = 0;
+  for (;;) {
+    std::size_t next;
+    if (!LongPlainNumber(text + pos, shape, k, &pending[pendingCount], &next)) break;
+    pending[pendingCount].index = count++;
+    pending[pendingCount].pos = pos;
+    pos += next;
+    if (++pendingCount == kLongBatch) {
+      RoundLongNumbers(pending, pendingCount, text, end, out);
+      pendingCount = 0;
+    }
+    while (pos < end && IsNumberSpace(text[pos])) ++pos;
+    if (end - pos < kWindow || count == room) break;
+    shape = Classify(text + pos, k);
+    // Runs of up to 16 are the short paths' to try first.
+    if (shape.run <= 16) break;
+  }
+  RoundLongNumbers(pending, pendingCount, text, end, out);
+  return LongRunEnd{pos, count};
 }
 
 SOLVE_TARGET_AVX2 NumberBlock ParseNumberBlockAvx2(const char* text, std::size_t pos,
@@ -649,10 +736,13 @@ SOLVE_TARGET_AVX2 NumberBlock ParseNumberBlockAvx2(const char* text, std::size_t
         }
         continue;
       }
-      if (pos >= kLongBefore && LongPlainNumber(text + pos, shape, &value, &next)) {
-        out[count++] = value;
-        pos += next;
-        continue;
+      if (pos >= kLongBefore) {
+        const LongRunEnd run = LongPlainRun(text, pos, end, shape, out, room, count);
+        if (run.count != count) {
+          pos = run.pos;
+          count = run.count;
+          continue;
+        }
       }
     }
     const ParsedNumber parsed = ParseOne(text + pos, end - pos);
@@ -691,8 +781,10 @@ NumberBlock ParseNumberBlockPortable(const char* text, std::size_t pos, std::siz
 NumberBlock ParseNumberBlock(const char* text, std::size_t pos, std::size_t end, double* out,
                              std::size_t room) {
 #ifdef SOLVE_NUMBER_AVX2
+  // The rounding of long numbers also takes LZCNT, which comes with AVX2 on
+  // the CPUs of both makers, as BMI1 and BMI2 do.
   static const bool hasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                              __builtin_cpu_supports("bmi2");
+                              __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
   if (hasAvx2) return ParseNumberBlockAvx2(text, pos, end, out, room);
 #endif
   return ParseNumberBlockPortable(text, pos, end, out, room);

@@ -184,7 +184,56 @@ TEST(ParseNumberBlockTest, StopsAndReadsAsTheRules) {
       }
       everyShape += ' ';
     }
+  // Long mantissas with the point in every place, and exponents that the
+  // fast path reads or leaves to the rules.
+  const char* const exponents[] = {"e+02", "E-5",  "e123",  "e-0",   "e+999",
+                                   "E0",   "e5.5", "e+0-3", "e+1234"};
+  std::string everyExponent;
+  for (int digits = 15; digits <= 20; ++digits)
+    for (int point = 0; point <= digits + 1; ++point) {
+      everyExponent += point % 2 == 0 ? "-" : "";
+      for (int i = 0; i <= digits; ++i) {
+        if (i == point) everyExponent += '.';
+        if (i < digits) everyExponent += static_cast<char>('1' + (i * 5 + digits) % 9);
+      }
+      everyExponent += exponents[(digits + point) % std::size(exponents)];
+      everyExponent += ' ';
+    }
+  // Halfway points between doubles of 2^54 to 2^64, which are integers of
+  // 17 or 19 digits, written with their own digits and with 19 or 20, on
+  // them and one unit just under and just over: only exact arithmetic
+  // decides their rounding.
+  std::string halfway;
+  for (const int power : {54, 55, 60, 63})
+    for (const std::uint64_t k : {0, 1, 2, 12345, 999999}) {
+      const int ulp = power - 52;  // log2 of the spacing of the doubles there
+      const std::uint64_t middle =
+          (std::uint64_t{1} << power) + (k << ulp) + (std::uint64_t{1} << (ulp - 1));
+      const std::string m = std::to_string(middle);
+      const std::size_t pad = m.size() < 19 ? 19 - m.size() : 1;
+      for (const std::string& digits :
+           {m, m + std::string(pad, '0'), std::to_string(middle - 1) + std::string(pad, '9'),
+            m + std::string(pad - 1, '0') + "1"})
+        halfway += digits.substr(0, 1) + "." + digits.substr(1) + "e+" +
+                   std::to_string(m.size() - 1) + " ";
+    }
+  std::string manyLong;
+  for (int i = 0; i < 80; ++i) manyLong += i == 40 ? "0.5 " : "-1.999904759107019634e+03 ";
   const BlockCase cases[] = {
+      {"long numbers with every exponent", everyExponent},
+      {"nineteen and twenty digits at halfway points", halfway},
+      {"more long numbers than are rounded at once, then a failure", manyLong + "12 x 5 "},
+      {"long numbers near the ends of the range",
+       "1.797693134862315708e+308 1.797693134862315807e+308 -1.797693134862315808e+308 "
+       "2.225073858507201136e-308 2.225073858507200889e-308 4.940656458412465442e-324 "
+       "2.470328229206232720e-324 2.470328229206232721e-324 -1.000000000000000000e-325 "
+       "9.999999999999999999e+307 1.2345678901234567e-320 1.999904759107019634e-999 "},
+      {"long numbers run into other numbers",
+       "1.999904759107019634e+03-5 1.999904759107019634e+0.5 1.999904759107019634e+03.5 "
+       "-12345678.12345678901e+05 12345678.123456789012e+05 123456789.1234567890e-3 "},
+      {"a long number runs into a letter", "1.999904759107019634e+03x 5 "},
+      {"a long number's exponent without digits", "1.999904759107019634e 5 "},
+      {"a long number's exponent sign without digits", "-1.999904759107019634e- 5 "},
       {"short numbers as files hold them", "-123.456789012345 0.5 7 -8.25\r\n999.999999999999 "},
       {"every shape of run", everyShape},
       {"around 2^53", "9007199254740991 9007199254740992 9007199254740993 -9007199254740993. "},
