@@ -425,13 +425,16 @@ SOLVE_TARGET_MANY __attribute__((always_inline)) inline unsigned ShortPlainNumbe
   std::uint64_t starts = words & ~(words << 1);
   std::uint64_t ends = spaces & (words << 1);
 
-  unsigned valid = 0, lastEnd = 0;
-  unsigned digitsAt[4], point[4], count[4], fraction[4], negative[4];
+  unsigned valid = 0;
+  unsigned starting[5], ending[4], digitsAt[4], point[4], count[4], fraction[4], negative[4];
+#pragma GCC unroll 4
   for (unsigned i = 0; i < 4; ++i) {
     // Past the last word of the window the places are 64; they only need to
     // stay inside the reads and tables, as nothing of them is kept.
     const unsigned start = static_cast<unsigned>(_tzcnt_u64(starts));
     const unsigned end = static_cast<unsigned>(_tzcnt_u64(ends));
+    starting[i] = start;
+    ending[i] = end;
     starts = _blsr_u64(starts);
     ends = _blsr_u64(ends);
     negative[i] = static_cast<unsigned>((minus >> (start & 63)) & 1);
@@ -446,13 +449,14 @@ SOLVE_TARGET_MANY __attribute__((always_inline)) inline unsigned ShortPlainNumbe
                         static_cast<unsigned>(pointCount <= 1) &
                         static_cast<unsigned>(length - pointCount - 1 < 15);
     valid |= ok << i;
-    const unsigned at = pointCount != 0 ? static_cast<unsigned>(_tzcnt_u64(runPoints)) : end;
+    // The point, or the end where there is none (no bit gives 64).
+    const unsigned at = std::min(static_cast<unsigned>(_tzcnt_u64(runPoints)), end);
     count[i] = (length - pointCount) & 15;
     point[i] = (at - first) & 15;
-    fraction[i] = pointCount != 0 ? (end - at - 1) & 15 : 0;
+    fraction[i] = (end - at - pointCount) & 15;
     digitsAt[i] = first & 63;
-    lastEnd = ok != 0 && i == static_cast<unsigned>(std::countr_one(valid)) - 1 ? end : lastEnd;
   }
+  starting[4] = static_cast<unsigned>(_tzcnt_u64(starts));
   const unsigned taken = static_cast<unsigned>(std::countr_one(valid));
   if (taken == 0) return 0;
 
@@ -488,9 +492,7 @@ SOLVE_TARGET_MANY __attribute__((always_inline)) inline unsigned ShortPlainNumbe
     _mm_storel_pd(out, low);
   }
   // The next word, or the white space after the last one taken.
-  const unsigned after =
-      static_cast<unsigned>(_tzcnt_u64(words & ~_bzhi_u64(~std::uint64_t{0}, lastEnd)));
-  *next = after < 64 ? after : lastEnd;
+  *next = starting[taken] < 64 ? starting[taken] : ending[taken - 1];
   return taken;
 }
 
