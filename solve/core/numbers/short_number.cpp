@@ -545,19 +545,32 @@ constexpr std::uint64_t kLastBytes[] = {0,
                                         0xFFFFFFFFFFFFFF00ULL,
                                         0xFFFFFFFFFFFFFFFFULL};
 
-// Sixteen zero bytes, then sixteen ones: the 16 bytes from k on keep the
-// last k lanes of a vector.
+// Shuffle controls that keep the last k lanes of 16 bytes in place and make
+// the others zero, by k.
 struct KeepTable {
-  alignas(32) unsigned char bytes[32];
+  alignas(16) unsigned char rows[17][16];
 };
 
 constexpr KeepTable MakeKeepTable() {
   KeepTable t{};
-  for (int i = 16; i < 32; ++i) t.bytes[i] = 0xFF;
+  for (int k = 0; k <= 16; ++k)
+    for (int j = 0; j < 16; ++j) t.rows[k][j] = static_cast<unsigned char>(j >= 16 - k ? j : 0x80);
   return t;
 }
 
 constexpr KeepTable kKeepLast = MakeKeepTable();
+
+// The constant vectors of the long path: Constants' digit ones, twice.
+struct LongConstants {
+  __m256i zero, pairs, fours, eights;
+};
+
+SOLVE_TARGET_AVX2 inline LongConstants MakeLongConstants(const Constants& k) {
+  LongConstants c{_mm256_broadcastsi128_si256(k.zero), _mm256_broadcastsi128_si256(k.pairs),
+                  _mm256_broadcastsi128_si256(k.fours), _mm256_broadcastsi128_si256(k.eights)};
+  __asm__("" : "+x"(c.zero), "+x"(c.pairs), "+x"(c.fours), "+x"(c.eights));
+  return c;
+}
 
 // A long number read but not yet rounded: w * 10^q, the sign, and where it
 // goes and came from.
@@ -573,17 +586,16 @@ struct LongDigits {
 // exponent of one to three digits, and white space right after it. The
 // form that full-precision writers use ("-1.2345678901234567e+02",
 // "1.999904759107019634e+03"). Reads up to 24 bytes before p and 32 from
-// p. Sets *value and *next as ShortPlainNumber does; false for anything
-// else, and where the fast algorithm cannot decide the rounding.
+// p. Sets *digits (w, q and the sign; RoundLongNumbers rounds them) and
+// *next as ShortPlainNumber does; false for anything else.
 //
 // Why: the scalar path branches on every part of such a number and on every
 // eight digits; here the whole shape comes from one classification, the
-// digits from two loads whatever their count, and the rounding from one
-// 128-bit product (fast_float's Eisel-Lemire step).
+// digits from one vector whatever their count, and the rounding, later,
+// from one 128-bit product (fast_float's Eisel-Lemire step).
 SOLVE_TARGET_AVX2 __attribute__((always_inline)) inline bool LongPlainNumber(
-    const char* p, const Window& s, const Constants& k, LongDigits* digits, std::size_t* next) {
+    const char* p, const Window& s, const LongConstants& k, LongDigits* digits, std::size_t* next) {
   const std::uint32_t spaces = s.spaces;
-  const std::uint32_t digitBytes = s.runBytes & ~s.points;
   const bool negative = s.negative;
   const unsigned sign = s.sign, run = s.run, pointCount = s.pointCount;
   const std::uint64_t runPoints = s.runPoints;
@@ -604,42 +616,43 @@ SOLVE_TARGET_AVX2 __attribute__((always_inline)) inline bool LongPlainNumber(
     // below the run limit.
     const char letter = p[mantissaEnd], after = p[mantissaEnd + 1];
     const bool minus = after == '-';
-    const unsigned first = mantissaEnd + 1 + (minus || after == '+' ? 1 : 0);
-    const unsigned count = stop - first;
-    if ((letter | 0x20) != 'e' || count - 1 > 2 ||
-        ((~digitBytes >> first) & ((1u << count) - 1)) != 0)
-      return false;
-    // The digits are the last `count` of the eight bytes that end at stop.
+    const unsigned count = stop - mantissaEnd - 1 - (minus || after == '+' ? 1 : 0);
+    if ((letter | 0x20) != 'e' || count - 1 > 2) return false;
+    // The digits are the last `count` of the eight bytes that end at stop:
+    // as values, none above 9.
     std::uint64_t v;
     std::memcpy(&v, p + stop - 8, 8);
-    const int magnitude =
-        static_cast<int>(EightDigits((v ^ 0x3030303030303030ULL) & kLastBytes[count]));
+    const std::uint64_t x = (v ^ 0x3030303030303030ULL) & kLastBytes[count];
+    if ((((x + 0x7676767676767676ULL) | x) & 0x8080808080808080ULL) != 0) return false;
+    const unsigned d = static_cast<unsigned>(x >> 40);  // three digits, first lowest
+    const int magnitude = static_cast<int>((d & 0xFF) * 100 + ((d >> 8) & 0xFF) * 10 + (d >> 16));
     exponent = minus ? -magnitude : magnitude;
   }
 
-  // The last (up to) 16 fraction digits by one vector load, the digits
-  // before them (the whole part and at most three fraction digits) by one
-  // eight-byte load with the point taken out.
+  // One vector converts all the digits: its low half the last (up to) 16
+  // fraction digits, from the 16 bytes that end the run; its high half the
+  // whole part and the fraction digits before those (at most eight in all:
+  // whole + high <= 3 where high > 0), right-aligned with the point taken
+  // out as in ShortPlainNumber.
   const char* first = p + sign;
   const unsigned low = fraction < 16 ? fraction : 16;
   const unsigned high = fraction - low;
-  const __m128i lanes = _mm_and_si128(
-      _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + run - 16)), k.zero),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kKeepLast.bytes[low])));
-  const __m128i d4 = _mm_madd_epi16(_mm_maddubs_epi16(lanes, k.pairs), k.fours);
-  const __m128i d8 = _mm_madd_epi16(_mm_packus_epi32(d4, d4), k.eights);
+  const __m256i bytes = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + run - 16))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(first)), 1);
+  const __m256i control = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kKeepLast.rows[low]))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kAlign.rows[whole][whole + high])), 1);
+  const __m256i d = _mm256_shuffle_epi8(_mm256_sub_epi8(bytes, k.zero), control);
+  const __m256i d4 = _mm256_madd_epi16(_mm256_maddubs_epi16(d, k.pairs), k.fours);
+  // Per half: the first eight digits, then the last eight.
+  const __m256i d8 = _mm256_madd_epi16(_mm256_packus_epi32(d4, d4), k.eights);
+  const __m128i lowHalf = _mm256_castsi256_si128(d8);
   const std::uint64_t lowPart =
-      static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(d8))) * 100000000 +
-      static_cast<std::uint32_t>(_mm_extract_epi32(d8, 1));
-  // The eight bytes ending at the point, or after the fraction digits
-  // before the last 16: then those are the last `high` bytes and the bytes
-  // before them move up over the point (whole + high <= 3 then, so all fit).
-  const unsigned skip = high != 0 ? 1 : 0;
-  std::uint64_t v;
-  std::memcpy(&v, first + whole + skip + high - 8, 8);
-  v = (v & kLastBytes[high]) | ((v << (8 * skip)) & ~kLastBytes[high]);
-  const std::uint64_t highPart =
-      EightDigits((v ^ 0x3030303030303030ULL) & kLastBytes[whole + high]);
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(lowHalf))) *
+          100000000 +
+      static_cast<std::uint32_t>(_mm_extract_epi32(lowHalf, 1));
+  const std::uint64_t highPart = static_cast<std::uint32_t>(_mm256_extract_epi32(d8, 5));
   digits->w = highPart * kTens[low] + lowPart;
   digits->q = exponent - static_cast<int>(fraction);
   digits->negative = negative;
@@ -686,11 +699,12 @@ SOLVE_TARGET_AVX2 __attribute__((noinline)) LongRunEnd LongPlainRun(const char* 
                                                                     double* out, std::size_t room,
                                                                     std::size_t count) {
   const Constants k = MakeConstants();
+  const LongConstants lk = MakeLongConstants(k);
   LongDigits pending[kLongBatch];
   unsigned pendingCount = 0;
   for (;;) {
     std::size_t next;
-    if (!LongPlainNumber(text + pos, shape, k, &pending[pendingCount], &next)) break;
+    if (!LongPlainNumber(text + pos, shape, lk, &pending[pendingCount], &next)) break;
     pending[pendingCount].index = count++;
     pending[pendingCount].pos = pos;
     pos += next;
