@@ -116,6 +116,11 @@ void UpdateItem(Shared& sh, const Outside& out, std::size_t c, std::size_t w, st
   }
 }
 
+// A count on a cache line of its own.
+struct alignas(64) Count {
+  std::atomic<std::size_t> value{0};
+};
+
 // One member's items in a phase: how many are taken and how many are done,
 // on a cache line of its own (the owner takes most of them itself).
 struct alignas(64) Cursor {
@@ -237,7 +242,7 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
             n,
             ResolvePath(options.division),
             options.scope == EliminateScope::kWholeMatrix,
-            std::vector<PendingStep>(n * kSteps),
+            block::Scratch<PendingStep>(n * kSteps),
             std::vector<int>(n, 0),
             std::vector<std::atomic<std::size_t>>(n / kSteps + 1)};
   sh.exchanges = options.exchanges;
@@ -262,15 +267,23 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
     panelParts += block > 0 && options.progress;
   }
   std::vector<std::atomic<std::size_t>> chunksDone(blocks);
-  // The block's rows as factored, for the matrix once the run is over: a
-  // member that comes late may still be reading them from the matrix.
-  std::vector<double> factoredRows(blocks * kSteps * kSteps), factoredB(blocks * kSteps);
+  // The block's rows as factored, for the matrix once every member has come
+  // past the block's factoring: a member that comes late may still be
+  // reading them from the matrix.
+  block::Scratch<double> factoredRows(blocks * kSteps * kSteps), factoredB(blocks * kSteps);
   std::vector<std::atomic<bool>> factoredKept(blocks);
+  std::vector<Count> pastFactoring(blocks);
+  const auto storeFactored = [&](std::size_t block) {
+    const std::size_t i0 = block * kSteps, B = std::min(i0 + kSteps, n - 1) - i0;
+    for (std::size_t r = 0; r < B; ++r)
+      std::copy_n(factoredRows.data() + block * kSteps * kSteps + r * B, B, sh.Row(i0 + r) + i0);
+    std::copy_n(factoredB.data() + block * kSteps, B, b + i0);
+  };
   // The first block whose progress verdict was to stop, or `blocks`.
   std::atomic<std::size_t> stopAfter{blocks};
   ThreadTeam team(threads);
-  std::vector<std::vector<std::size_t>> perms(static_cast<std::size_t>(threads),
-                                              std::vector<std::size_t>(n));
+  // The row order of the lock-step panel, per member, made when first needed.
+  std::vector<std::vector<std::size_t>> perms(static_cast<std::size_t>(threads));
   team.Run([&](int member) {
     std::vector<std::size_t>& perm = perms[static_cast<std::size_t>(member)];
     std::vector<double> panelQ(kSteps);
@@ -319,13 +332,17 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
       // Only a possible exchange needs the lock-step panel, after which the
       // rows may have moved; every member comes to it, since none has taken
       // an item.
-      if (!left || block::FactorBlockRows(sh, i0, i1, &factors)) {
+      const bool fast = !left || block::FactorBlockRows(sh, i0, i1, &factors);
+      if (left && fast && !factoredKept[block].exchange(true)) {
+        const std::size_t B = i1 - i0;
+        std::copy_n(factors.rows.data(), B * B, factoredRows.data() + block * kSteps * kSteps);
+        std::copy_n(factors.b.data(), B, factoredB.data() + block * kSteps);
+      }
+      if (pastFactoring[block].value.fetch_add(1, std::memory_order_acq_rel) + 1 == members &&
+          factoredKept[block].load(std::memory_order_acquire))
+        storeFactored(block);
+      if (fast) {
         if (left) {
-          if (!factoredKept[block].exchange(true)) {
-            const std::size_t B = i1 - i0;
-            std::copy_n(factors.rows.data(), B * B, factoredRows.data() + block * kSteps * kSteps);
-            std::copy_n(factors.b.data(), B, factoredB.data() + block * kSteps);
-          }
           PanelPhase(sh, i0, i1, factors, deal, panelCursors, self, true, false, panel, team);
           FinishPivotRows(
               sh, i0, i1, out,
@@ -335,6 +352,7 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
         }
         team.WaitUntil([&] { return panel.Over(); });
       } else {
+        if (perm.empty()) perm.resize(n);
         team.Sync();  // every member has read the rows before any is written
         if (block::EliminatePanel(sh, team, member, i0, i1, perm, panelQ) && member == 0)
           block::ApplyPermutation(sh, perm, i0);
@@ -355,14 +373,6 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
       if (i1 == n - 1 && member == 0 && options.progress) judge(block, i1);
     }
   });
-  // Once every member is done, the factored blocks' rows go into the matrix.
-  for (std::size_t block = 0; block < blocks; ++block) {
-    if (!factoredKept[block].load()) continue;
-    const std::size_t i0 = block * kSteps, B = std::min(i0 + kSteps, n - 1) - i0;
-    for (std::size_t r = 0; r < B; ++r)
-      std::copy_n(factoredRows.data() + block * kSteps * kSteps + r * B, B, sh.Row(i0 + r) + i0);
-    std::copy_n(factoredB.data() + block * kSteps, B, b + i0);
-  }
   return stopAfter.load() == blocks;
 }
 

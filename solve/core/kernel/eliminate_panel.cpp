@@ -20,13 +20,13 @@ void ApplyPermutation(Shared& sh, const std::vector<std::size_t>& perm, std::siz
     const std::size_t r = perm[p], o = p - i0;
     std::copy_n(sh.Row(r), n, rows.data() + o * n);
     bs[o] = sh.b[r];
-    std::copy_n(sh.pending.data() + r * kSteps, kSteps, pend.data() + o * kSteps);
+    std::copy_n(sh.pending.data() + r * kSteps, sh.pendingCount[r], pend.data() + o * kSteps);
     counts[o] = sh.pendingCount[r];
   }
   std::copy(rows.begin(), rows.end(), sh.Row(i0));
   std::copy(bs.begin(), bs.end(), sh.b + i0);
-  std::copy(pend.begin(), pend.end(),
-            sh.pending.begin() + static_cast<std::ptrdiff_t>(i0 * kSteps));
+  for (std::size_t o = 0; o < n - i0; ++o)
+    std::copy_n(pend.data() + o * kSteps, counts[o], sh.pending.data() + (i0 + o) * kSteps);
   std::copy(counts.begin(), counts.end(),
             sh.pendingCount.begin() + static_cast<std::ptrdiff_t>(i0));
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -37,13 +38,23 @@ inline bool ZeroOrNan(double v) {
   return v == 0.0 || v != v;
 }
 
+// n values left uninitialized, each written before it is read: zeroing
+// megabytes on one thread before the team starts costs more than a block.
+template <class T>
+struct Scratch {
+  explicit Scratch(std::size_t n) : values(std::make_unique_for_overwrite<T[]>(n)) {}
+  T* data() const { return values.get(); }
+  T& operator[](std::size_t i) const { return values[i]; }
+  std::unique_ptr<T[]> values;
+};
+
 struct Shared {
   double* a;
   double* b;
   std::size_t n;
   Path path;
   bool whole;
-  std::vector<PendingStep> pending;  // kSteps per row: steps applied to the panel only
+  Scratch<PendingStep> pending;  // kSteps per row: steps applied to the panel only
   std::vector<int> pendingCount;
   std::vector<std::atomic<std::size_t>> tickets;  // work counters, one per block
   // Per quotient row, the largest |q| of each 32-column chunk (kernel::QuotientBounds).
