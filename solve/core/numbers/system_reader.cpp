@@ -99,18 +99,17 @@ Status ReadSequential(int n, Input& matrix, Input& column, DenseMatrix& a, Dense
   return Status::Ok();
 }
 
-// The column first (n numbers, by the scanner), then the matrix in parallel.
-// Both clean: done. Otherwise the files are read again in the interleaved
-// order, which decides which error comes first and where.
+// The column first (n numbers, by one member: it is short), then the matrix
+// in parallel. Both clean: done. Otherwise the files are read again in the
+// interleaved order, which decides which error comes first and where.
 bool ReadFast(int n, const Input& matrix, Input& column, DenseMatrix& a, DenseVector& b,
               const ReadProgress& progress, const ReadSystemOptions& readOptions, Stopwatch& watch,
               bool* cancelled) {
-  NumberScanner columnScanner(*column.source);
-  double v = 0.0;
-  for (int i = 0; i < n; ++i) {
-    if (!columnScanner.Next(&v)) return false;
-    b.Set(i, v);
-  }
+  FastReadOptions columnOptions = readOptions.parallel;
+  columnOptions.threads = 1;
+  if (ReadNumbersFast(column.source->Descriptor(), b.Data(), static_cast<std::size_t>(n),
+                      columnOptions, {}) != FastRead::kDone)
+    return false;
   watch.Lap(&ReadTimes::column);
   // The same calls as the sequential loop makes, after every step-th row,
   // only bunched by chunk.
