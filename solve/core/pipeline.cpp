@@ -101,10 +101,9 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
     return f >= 1.0 || report(Stage::kEliminating, f);
   };
   if (options.clock) mark = options.clock();
-  // The elimination works on a copy; the verdict's norms come from the same
-  // pass over the matrix as read.
-  MatrixNorms norms;
-  CopyWithNorms(a, work, norms, options.threads);
+  // The elimination works on a copy; the verdict's norms come later, beside
+  // the back substitution.
+  CopyEntries(a, work, options.threads);
   std::optional<Elimination> eliminated =
       EliminateKeepingFactors(std::move(work), DenseVector(b), solveOptions);
   if (!eliminated) return Cancelled();
@@ -123,7 +122,7 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   std::optional<JudgedSolution> judged;
   const auto judge = [&](const std::function<void()>& handOver) {
     judged.emplace(
-        SubstituteAndJudge(a, b, *eliminated, norms, options.threads, [&](const DenseVector& x) {
+        SubstituteAndJudge(a, b, *eliminated, options.threads, [&](const DenseVector& x) {
           lap(timings.backSubstitute);
           if (!handOver) return;
           text = SolutionText(x.Data(), static_cast<std::size_t>(x.Length()), 1);

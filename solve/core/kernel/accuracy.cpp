@@ -166,6 +166,18 @@ MatrixNorms NormsPass(const DenseMatrix& a, int threads, double* copy, bool fres
   return norms;
 }
 
+// AssessFactors before the product with ||A||_1: `condition` holds the
+// estimate of ||A^-1||_1.
+FactorFigures FactorsAndInverseNorm(double* lu, const std::int32_t* exchanges, int n, int threads) {
+  const Factors factors{lu, exchanges, n};
+  FactorFigures figures;
+  figures.zeroPivot = HasZeroPivot(factors);
+  if (figures.zeroPivot) return figures;
+  InvertDivisors(lu, n, threads);
+  figures.condition = EstimateInverseOneNorm(factors, threads);
+  return figures;
+}
+
 // `fresh`: the copy's pages were never touched.
 void CopyInto(const DenseMatrix& a, DenseMatrix& copy, MatrixNorms& norms, int threads,
               bool fresh) {
@@ -213,12 +225,8 @@ Accuracy AssessSolution(const DenseMatrix& a, const DenseVector& b, FactoredSolu
 
 FactorFigures AssessFactors(double* lu, const std::int32_t* exchanges, int n, double oneNorm,
                             int threads) {
-  const Factors factors{lu, exchanges, n};
-  FactorFigures figures;
-  figures.zeroPivot = HasZeroPivot(factors);
-  if (figures.zeroPivot) return figures;
-  InvertDivisors(lu, n, threads);
-  figures.condition = oneNorm * EstimateInverseOneNorm(factors, threads);
+  FactorFigures figures = FactorsAndInverseNorm(lu, exchanges, n, threads);
+  if (!figures.zeroPivot) figures.condition = oneNorm * figures.condition;
   return figures;
 }
 
@@ -231,37 +239,68 @@ Accuracy AssessSolution(const DenseVector& b, const DenseVector& x, const DenseV
   return Judge(singular, eta, singular ? HUGE_VAL : factors.condition);
 }
 
-JudgedSolution SubstituteAndJudge(const DenseMatrix& a, const DenseVector& b,
-                                  Elimination& eliminated, const MatrixNorms& norms, int threads,
-                                  const std::function<void(const DenseVector& x)>& substituted) {
+namespace {
+
+// SubstituteAndJudge with the norms given, or (null) worked out here.
+JudgedSolution Substituted(const DenseMatrix& a, const DenseVector& b, Elimination& eliminated,
+                           const MatrixNorms* given, int threads,
+                           const std::function<void(const DenseVector& x)>& substituted) {
   const int n = b.Length();
   const int all = ResolveThreadCount(threads);
   // The estimate needs only the factors; the back substitution is one thread
-  // on a chain of dependent adds. The figures do not depend on how the
+  // on a chain of dependent adds, so the threads the residual takes next can
+  // work out the norms meanwhile. The figures do not depend on how the
   // threads are shared.
   const bool beside = all >= 2 && n >= kBesideFrom;
   const int estimateThreads = beside ? all / 2 : all;
+  const int residualThreads = all - (beside ? estimateThreads : 0);
+  const bool normsBeside = beside && given == nullptr && residualThreads >= 2;
+  MatrixNorms norms = given != nullptr ? *given : MatrixNorms{};
   DenseVector x(n);
   std::optional<DenseVector> residual;
   FactorFigures figures;
   const auto substitute = [&] {
     BackSubstitute(eliminated.lu, eliminated.b, x);
     if (substituted) substituted(x);
-    residual.emplace(Subtract(Multiply(a, x, all - (beside ? estimateThreads : 0)), b));
+    residual.emplace(Subtract(Multiply(a, x, residualThreads), b));
   };
   const auto estimate = [&] {
-    figures = AssessFactors(eliminated.lu.Data(), eliminated.exchanges.data(), n, norms.one,
-                            estimateThreads);
+    figures = FactorsAndInverseNorm(eliminated.lu.Data(), eliminated.exchanges.data(), n,
+                                    estimateThreads);
   };
   if (beside) {
-    ThreadTeam team(2);
-    team.Run([&](int member) { member == 0 ? substitute() : estimate(); });
+    ThreadTeam team(normsBeside ? 3 : 2);
+    team.Run([&](int member) {
+      if (member == 0) {
+        substitute();
+      } else if (member == 1) {
+        estimate();
+      } else {
+        norms = Norms(a, residualThreads - 1);
+      }
+    });
   } else {
     substitute();
     estimate();
   }
+  if (given == nullptr && !normsBeside) norms = Norms(a, all);
+  if (!figures.zeroPivot) figures.condition = norms.one * figures.condition;
   const Accuracy accuracy = AssessSolution(b, x, *residual, norms, figures);
   return {std::move(x), std::move(*residual), accuracy};
+}
+
+}  // namespace
+
+JudgedSolution SubstituteAndJudge(const DenseMatrix& a, const DenseVector& b,
+                                  Elimination& eliminated, const MatrixNorms& norms, int threads,
+                                  const std::function<void(const DenseVector& x)>& substituted) {
+  return Substituted(a, b, eliminated, &norms, threads, substituted);
+}
+
+JudgedSolution SubstituteAndJudge(const DenseMatrix& a, const DenseVector& b,
+                                  Elimination& eliminated, int threads,
+                                  const std::function<void(const DenseVector& x)>& substituted) {
+  return Substituted(a, b, eliminated, nullptr, threads, substituted);
 }
 
 }  // namespace solve

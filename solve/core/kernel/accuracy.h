@@ -114,5 +114,11 @@ struct JudgedSolution {
 JudgedSolution SubstituteAndJudge(
     const DenseMatrix& a, const DenseVector& b, Elimination& eliminated, const MatrixNorms& norms,
     int threads = 0, const std::function<void(const DenseVector& x)>& substituted = {});
+// The same with a's norms worked out here: from order kBesideFrom on, beside
+// the back substitution and the estimate, on the threads that the residual
+// takes afterwards; so the copy the elimination works on can be a plain one.
+JudgedSolution SubstituteAndJudge(
+    const DenseMatrix& a, const DenseVector& b, Elimination& eliminated, int threads = 0,
+    const std::function<void(const DenseVector& x)>& substituted = {});
 
 }  // namespace solve

@@ -293,32 +293,46 @@ TEST(AssessSolutionTest, SubstituteAndJudgeGivesThePlainFigures) {
     const DenseVector plainResidual = Subtract(Multiply(a, plain->x), b);
     const Accuracy whole = AssessSolution(a, b, *plain, plainResidual, 1);
     const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(n);
-    for (int threads : {1, 2, 7}) {
-      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
-      SolveOptions options;
-      options.threads = threads;
-      MatrixNorms norms;
-      std::optional<Elimination> e =
-          EliminateKeepingFactors(CopyWithNorms(a, norms, threads), DenseVector(b), options);
-      ASSERT_TRUE(e);
-      int substituted = 0;
-      std::vector<double> handed;  // x as the callback saw it, before the residual
-      const JudgedSolution judged =
-          SubstituteAndJudge(a, b, *e, norms, threads, [&](const DenseVector& x) {
-            ++substituted;
-            handed.assign(x.Data(), x.Data() + x.Length());
-          });
-      EXPECT_EQ(substituted, 1);
-      EXPECT_EQ(std::memcmp(judged.x.Data(), plain->x.Data(), bytes), 0);
-      ASSERT_EQ(handed.size(), static_cast<std::size_t>(n));
-      EXPECT_EQ(std::memcmp(handed.data(), plain->x.Data(), bytes), 0);
-      EXPECT_EQ(std::memcmp(judged.residual.Data(), plainResidual.Data(), bytes), 0);
-      const Accuracy& parts = judged.accuracy;
-      EXPECT_EQ(std::memcmp(&parts.backwardError, &whole.backwardError, sizeof(double)), 0);
-      EXPECT_EQ(std::memcmp(&parts.conditionEstimate, &whole.conditionEstimate, sizeof(double)), 0);
-      EXPECT_EQ(std::memcmp(&parts.forwardError, &whole.forwardError, sizeof(double)), 0);
-      EXPECT_EQ(parts.digits, whole.digits);
-      EXPECT_EQ(VerdictName(parts.verdict), VerdictName(whole.verdict));
+    // The norms from the copy's pass, or worked out beside the back
+    // substitution (after a plain copy).
+    for (const bool normsGiven : {true, false}) {
+      for (int threads : {1, 2, 7}) {
+        SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads) +
+                     (normsGiven ? ", norms given" : ", norms worked out"));
+        SolveOptions options;
+        options.threads = threads;
+        MatrixNorms norms;
+        DenseMatrix copy(a.Rows(), a.Cols(), DenseMatrix::Unset{});
+        if (normsGiven) {
+          CopyWithNorms(a, copy, norms, threads);
+        } else {
+          CopyEntries(a, copy, threads);
+        }
+        std::optional<Elimination> e =
+            EliminateKeepingFactors(std::move(copy), DenseVector(b), options);
+        ASSERT_TRUE(e);
+        int substituted = 0;
+        std::vector<double> handed;  // x as the callback saw it, before the residual
+        const auto seen = [&](const DenseVector& x) {
+          ++substituted;
+          handed.assign(x.Data(), x.Data() + x.Length());
+        };
+        const JudgedSolution judged = normsGiven
+                                          ? SubstituteAndJudge(a, b, *e, norms, threads, seen)
+                                          : SubstituteAndJudge(a, b, *e, threads, seen);
+        EXPECT_EQ(substituted, 1);
+        EXPECT_EQ(std::memcmp(judged.x.Data(), plain->x.Data(), bytes), 0);
+        ASSERT_EQ(handed.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(std::memcmp(handed.data(), plain->x.Data(), bytes), 0);
+        EXPECT_EQ(std::memcmp(judged.residual.Data(), plainResidual.Data(), bytes), 0);
+        const Accuracy& parts = judged.accuracy;
+        EXPECT_EQ(std::memcmp(&parts.backwardError, &whole.backwardError, sizeof(double)), 0);
+        EXPECT_EQ(std::memcmp(&parts.conditionEstimate, &whole.conditionEstimate, sizeof(double)),
+                  0);
+        EXPECT_EQ(std::memcmp(&parts.forwardError, &whole.forwardError, sizeof(double)), 0);
+        EXPECT_EQ(parts.digits, whole.digits);
+        EXPECT_EQ(VerdictName(parts.verdict), VerdictName(whole.verdict));
+      }
     }
   }
 }

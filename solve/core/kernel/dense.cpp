@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -80,6 +81,24 @@ void TouchPages(std::initializer_list<DenseMatrix*> matrices, const std::vector<
       for (std::size_t at = 0; at < stretches[k].bytes; at += 4096) touch(bytes[at]);
       touch(bytes[stretches[k].bytes - 1]);
     }
+  });
+}
+
+void CopyEntries(const DenseMatrix& from, DenseMatrix& to, int threads) {
+  const std::size_t count = Count(from.Rows(), from.Cols());
+  if (count == 0) return;
+  const std::size_t bytes = count * sizeof(double);
+  // Below 2 MB pages one thread copies faster than a team starts.
+  const int members =
+      bytes < kHugeFrom
+          ? 1
+          : static_cast<int>(std::min<std::size_t>(
+                bytes / kHugePage, static_cast<std::size_t>(ResolveThreadCount(threads))));
+  ThreadTeam team(members);
+  team.Run([&](int member) {
+    const std::size_t first = count * static_cast<std::size_t>(member) / members;
+    const std::size_t last = count * static_cast<std::size_t>(member + 1) / members;
+    std::memcpy(to.Data() + first, from.Data() + first, (last - first) * sizeof(double));
   });
 }
 

@@ -65,6 +65,10 @@ class DenseMatrix {
 // Matrices too small for 2 MB pages are left alone.
 void TouchPages(std::initializer_list<DenseMatrix*> matrices, int threads = 0);
 
+// Copies every entry of `from` into `to`, a matrix of the same shape; large
+// ones on up to `threads` threads (0: all), each member a stretch of them.
+void CopyEntries(const DenseMatrix& from, DenseMatrix& to, int threads = 0);
+
 // The same for these matrices and any other memory (`bytes` from `begin`),
 // all in one team.
 struct MemorySpan {

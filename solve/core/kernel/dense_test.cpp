@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <utility>
@@ -156,6 +157,24 @@ TEST(DenseMatrixTest, TouchPagesKeepsEveryEntry) {
           std::memcmp(matrices[m]->Data(), before[m].data(), before[m].size() * sizeof(double)), 0)
           << "matrix " << m;
     EXPECT_EQ(bytes, bytesBefore);
+  }
+}
+
+// Every entry's bits, NaN included, for empty, small and large shapes (the
+// large ones split among the members) at several thread counts.
+TEST(DenseMatrixTest, CopyEntriesCopiesEveryEntry) {
+  const std::pair<int, int> shapes[] = {{0, 0}, {3, 5}, {1024, 1024}, {1100, 1037}};
+  for (auto [rows, cols] : shapes) {
+    DenseMatrix from(rows, cols, DenseMatrix::Unset{});
+    const std::size_t count = static_cast<std::size_t>(rows) * cols;
+    for (std::size_t k = 0; k < count; ++k) from.Data()[k] = static_cast<double>(k) * 0.37 - 1e5;
+    if (count > 0) from.Data()[count - 1] = std::numeric_limits<double>::quiet_NaN();
+    for (int threads : {1, 2, 7}) {
+      SCOPED_TRACE(testing::Message() << rows << " x " << cols << ", threads " << threads);
+      DenseMatrix to(rows, cols);
+      CopyEntries(from, to, threads);
+      EXPECT_EQ(std::memcmp(to.Data(), from.Data(), count * sizeof(double)), 0);
+    }
   }
 }
 
