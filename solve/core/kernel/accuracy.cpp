@@ -173,8 +173,7 @@ FactorFigures FactorsAndInverseNorm(double* lu, const std::int32_t* exchanges, i
   FactorFigures figures;
   figures.zeroPivot = HasZeroPivot(factors);
   if (figures.zeroPivot) return figures;
-  InvertDivisors(lu, n, threads);
-  figures.condition = EstimateInverseOneNorm(factors, threads);
+  figures.condition = InvertAndEstimateInverseOneNorm(lu, exchanges, n, threads);
   return figures;
 }
 

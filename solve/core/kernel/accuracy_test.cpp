@@ -149,6 +149,28 @@ TEST(SolveWithFactorsTest, SolvesWithAAndItsTransposeAtAnyThreadCount) {
   }
 }
 
+// Inverting the divisors on the estimate's own team changes neither the
+// factors it leaves nor the estimate, whatever the thread count.
+TEST(SolveWithFactorsTest, InvertingOnTheEstimatesTeamGivesTheSameBits) {
+  for (const int n : {300, 700, 1100}) {
+    const DenseMatrix a = Mat(RandomRows(n, 3 + n, 4.0, true));
+    std::optional<FactoredSolution> s = SolveSystemKeepingFactors(a, Ones(n), {});
+    ASSERT_TRUE(s.has_value());
+    DenseMatrix apart(s->lu);
+    InvertDivisors(apart.Data(), n, 1);
+    const double expected = EstimateInverseOneNorm({apart.Data(), s->exchanges.data(), n}, 1);
+    const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(n) * n;
+    for (int threads : {1, 2, 7}) {
+      SCOPED_TRACE("n = " + std::to_string(n) + ", threads " + std::to_string(threads));
+      DenseMatrix together(s->lu);
+      const double got =
+          InvertAndEstimateInverseOneNorm(together.Data(), s->exchanges.data(), n, threads);
+      EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
+      EXPECT_EQ(std::memcmp(together.Data(), apart.Data(), bytes), 0);
+    }
+  }
+}
+
 // The estimator on matrices whose 1-norm is known: never above it, and close.
 TEST(EstimateOneNormTest, IsALowerBoundCloseToTheNorm) {
   std::mt19937_64 rng(3);

@@ -91,21 +91,28 @@ std::pair<std::size_t, std::size_t> Share(std::size_t begin, std::size_t end, in
 
 }  // namespace
 
+namespace {
+
+// One member's share of InvertDivisors: rows of the lower triangle by
+// ticket-free shares of about equal area.
+void InvertShare(double* lu, std::size_t n, int member, int members) {
+  const double m = static_cast<double>(member), count = static_cast<double>(members);
+  const auto edge = [&](double k) {
+    return static_cast<std::size_t>(static_cast<double>(n) * std::sqrt(k / count));
+  };
+  const std::size_t first = edge(m), last = member + 1 == members ? n : edge(m + 1);
+  for (std::size_t j = first; j < last; ++j) {
+    double* row = lu + j * n;
+    for (std::size_t i = 0; i < j; ++i) row[i] = Skipped(row[i]) ? NAN : 1.0 / row[i];
+  }
+}
+
+}  // namespace
+
 void InvertDivisors(double* lu, int size, int threads) {
   const std::size_t n = static_cast<std::size_t>(size);
   ThreadTeam team(Members(n, threads));
-  team.Run([&](int member) {
-    // Rows of the lower triangle by ticket-free shares of about equal area.
-    const double m = static_cast<double>(member), count = static_cast<double>(team.size());
-    const auto edge = [&](double k) {
-      return static_cast<std::size_t>(static_cast<double>(n) * std::sqrt(k / count));
-    };
-    const std::size_t first = edge(m), last = member + 1 == team.size() ? n : edge(m + 1);
-    for (std::size_t j = first; j < last; ++j) {
-      double* row = lu + j * n;
-      for (std::size_t i = 0; i < j; ++i) row[i] = Skipped(row[i]) ? NAN : 1.0 / row[i];
-    }
-  });
+  team.Run([&](int member) { InvertShare(lu, n, member, team.size()); });
 }
 
 bool HasZeroPivot(const Factors& f) {
@@ -501,10 +508,15 @@ double EstimateOneNorm(int size, const std::function<void(double*, int)>& apply,
   return alternative > estimate ? alternative : estimate;
 }
 
-double EstimateInverseOneNorm(const Factors& f, int threads) {
+namespace {
+
+// EstimateInverseOneNorm, after InvertDivisors on the same team when
+// `invert` (f's lu) is given.
+double EstimateInverse(const Factors& f, double* invert, int threads) {
   const std::size_t n = static_cast<std::size_t>(f.n);
   const int members = Members(n, threads);
   if (members == 1) {
+    if (invert != nullptr) InvertDivisors(invert, f.n, 1);
     return EstimateOneNorm(
         f.n, [&](double* v, int count) { SolveWithFactors(f, v, 1, count); },
         [&](double* v) { SolveTransposedWithFactors(f, v, 1); });
@@ -520,6 +532,10 @@ double EstimateInverseOneNorm(const Factors& f, int threads) {
   double estimate = 0.0;
   ThreadTeam team(members);
   team.Run([&](int member) {
+    if (invert != nullptr) {
+      InvertShare(invert, n, member, members);
+      team.Sync();
+    }
     if (member != 0) {
       for (;;) {
         team.Sync();
@@ -553,6 +569,17 @@ double EstimateInverseOneNorm(const Factors& f, int threads) {
     team.Sync();
   });
   return estimate;
+}
+
+}  // namespace
+
+double EstimateInverseOneNorm(const Factors& f, int threads) {
+  return EstimateInverse(f, nullptr, threads);
+}
+
+double InvertAndEstimateInverseOneNorm(double* lu, const std::int32_t* exchanges, int n,
+                                       int threads) {
+  return EstimateInverse(Factors{lu, exchanges, n}, lu, threads);
 }
 
 }  // namespace solve

@@ -54,4 +54,9 @@ double EstimateOneNorm(int n, const std::function<void(double*, int)>& apply,
 // EstimateOneNorm of A^-1 through the factors.
 double EstimateInverseOneNorm(const Factors& f, int threads = 1);
 
+// InvertDivisors(lu, n, threads), then EstimateInverseOneNorm of the factors
+// so made, on one team: the same bits, one start of threads fewer.
+double InvertAndEstimateInverseOneNorm(double* lu, const std::int32_t* exchanges, int n,
+                                       int threads = 1);
+
 }  // namespace solve
