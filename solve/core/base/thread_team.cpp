@@ -1,7 +1,11 @@
 #include "solve/core/base/thread_team.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <memory>
 #include <system_error>
+#include <utility>
 
 namespace solve {
 namespace {
@@ -16,11 +20,42 @@ thread_local RefuseThreadStarts* refusal = nullptr;
 constexpr int kSpins = 20000;
 constexpr int kSpinsPerYield = 500;
 
-std::jthread StartHelper(const std::function<void()>& work) {
+// glibc keeps the stacks of finished threads for new ones up to 40 MB in
+// all. With the usual 8 MB most of a team's stacks were mapped anew at every
+// run and unmapped when it ended, about 50 us a thread here: more than a
+// short run's work. Members need little stack.
+constexpr std::size_t kHelperStack = std::size_t{2} << 20;
+
+// A helper thread, joined when it goes.
+class Helper {
+ public:
+  explicit Helper(std::function<void()> work) : work_(std::move(work)) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kHelperStack);
+    const int error = pthread_create(&id_, &attr, &Helper::Start, this);
+    pthread_attr_destroy(&attr);
+    if (error != 0) throw std::system_error(error, std::generic_category());
+  }
+  ~Helper() { pthread_join(id_, nullptr); }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+
+ private:
+  static void* Start(void* self) {
+    static_cast<Helper*>(self)->work_();
+    return nullptr;
+  }
+
+  std::function<void()> work_;
+  pthread_t id_{};
+};
+
+std::unique_ptr<Helper> StartHelper(std::function<void()> work) {
   if (refusal != nullptr && !refusal->Allow()) {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   }
-  return std::jthread(work);
+  return std::make_unique<Helper>(std::move(work));
 }
 
 }  // namespace
@@ -45,7 +80,7 @@ void ThreadTeam::Run(const std::function<void(int member)>& body) {
     }
   };
   {
-    std::vector<std::jthread> helpers;
+    std::vector<std::unique_ptr<Helper>> helpers;
     try {
       helpers.reserve(static_cast<std::size_t>(size_ - 1));
       for (int m = 1; m < size_; ++m) helpers.push_back(StartHelper([&member, m] { member(m); }));

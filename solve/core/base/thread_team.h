@@ -34,8 +34,9 @@ class ThreadTeam {
   int size() const { return size_; }
 
   // Runs body(member) on every member and returns when all have returned.
-  // Threads are started per call: elimination runs are long, so the start
-  // cost (tens of microseconds) does not matter and nothing idles between runs.
+  // Threads are started per call, so nothing idles between runs; their
+  // stacks are small (2 MB), so the C library keeps them for the next run
+  // and a start costs tens of microseconds, not a map and unmap of its own.
   void Run(const std::function<void(int member)>& body);
 
   // Barrier over all members. Spins briefly (steps are microseconds apart)
