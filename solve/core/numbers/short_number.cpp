@@ -688,29 +688,33 @@ struct LongRunEnd {
   std::size_t pos, count;
 };
 
+// The long numbers of a block not yet rounded, and the long path's
+// constants, kept by the block's loop so that a long number among short
+// ones costs no rounding call and no constants of its own.
+struct LongBatch {
+  LongConstants k;
+  unsigned count;
+  LongDigits pending[kLongBatch];
+};
+
 // LongPlainNumber over text[pos, end) from the number whose window is
 // `shape`, for as long as it takes them, out has room and no run of up to
 // 16 digits and points comes (which the short paths take), with `count`
-// numbers stored before. A function of its own, so that the short paths'
-// loop keeps its registers.
-SOLVE_TARGET_AVX2 __attribute__((noinline)) LongRunEnd LongPlainRun(const char* text,
-                                                                    std::size_t pos,
-                                                                    std::size_t end, Window shape,
-                                                                    double* out, std::size_t room,
-                                                                    std::size_t count) {
-  const Constants k = MakeConstants();
-  const LongConstants lk = MakeLongConstants(k);
-  LongDigits pending[kLongBatch];
-  unsigned pendingCount = 0;
+// numbers stored before. The numbers wait in `batch` to be rounded. A
+// function of its own, so that the short paths' loop keeps its registers.
+SOLVE_TARGET_AVX2 __attribute__((noinline)) LongRunEnd LongPlainRun(
+    const char* text, std::size_t pos, std::size_t end, Window shape, double* out, std::size_t room,
+    std::size_t count, const Constants& k, LongBatch& batch) {
   for (;;) {
     std::size_t next;
-    if (!LongPlainNumber(text + pos, shape, lk, &pending[pendingCount], &next)) break;
-    pending[pendingCount].index = count++;
-    pending[pendingCount].pos = pos;
+    LongDigits& d = batch.pending[batch.count];
+    if (!LongPlainNumber(text + pos, shape, batch.k, &d, &next)) break;
+    d.index = count++;
+    d.pos = pos;
     pos += next;
-    if (++pendingCount == kLongBatch) {
-      RoundLongNumbers(pending, pendingCount, text, end, out);
-      pendingCount = 0;
+    if (++batch.count == kLongBatch) {
+      RoundLongNumbers(batch.pending, batch.count, text, end, out);
+      batch.count = 0;
     }
     while (pos < end && IsNumberSpace(text[pos])) ++pos;
     if (end - pos < kWindow || count == room) break;
@@ -718,7 +722,6 @@ SOLVE_TARGET_AVX2 __attribute__((noinline)) LongRunEnd LongPlainRun(const char* 
     // Runs of up to 16 are the short paths' to try first.
     if (shape.run <= 16) break;
   }
-  RoundLongNumbers(pending, pendingCount, text, end, out);
   return LongRunEnd{pos, count};
 }
 
@@ -727,6 +730,9 @@ SOLVE_TARGET_AVX2 NumberBlock ParseNumberBlockAvx2(const char* text, std::size_t
   const Constants k = MakeConstants();
   std::size_t count = 0;
   unsigned wait = 0, backoff = kManyWait;
+  LongBatch batch;
+  batch.k = MakeLongConstants(k);
+  batch.count = 0;
   bool failed = false;
   for (;;) {
     while (pos < end && IsNumberSpace(text[pos])) ++pos;
@@ -753,7 +759,7 @@ SOLVE_TARGET_AVX2 NumberBlock ParseNumberBlockAvx2(const char* text, std::size_t
         continue;
       }
       if (pos >= kLongBefore) {
-        const LongRunEnd run = LongPlainRun(text, pos, end, shape, out, room, count);
+        const LongRunEnd run = LongPlainRun(text, pos, end, shape, out, room, count, k, batch);
         if (run.count != count) {
           pos = run.pos;
           count = run.count;
@@ -769,6 +775,7 @@ SOLVE_TARGET_AVX2 NumberBlock ParseNumberBlockAvx2(const char* text, std::size_t
     out[count++] = parsed.value;
     pos += parsed.length;
   }
+  RoundLongNumbers(batch.pending, batch.count, text, end, out);
   return NumberBlock{count, pos, failed};
 }
 
