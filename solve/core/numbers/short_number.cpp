@@ -398,13 +398,92 @@ SOLVE_TARGET_MANY inline __m256i DigitGroups(const char* a, const char* b,
   return _mm256_madd_epi16(_mm256_maddubs_epi16(digits, v.pairs), v.fours);
 }
 
-// Up to four short plain numbers one after another from p, as
+// The places and parts of the words in ShortPlainNumbers' window, by word.
+struct ManyWords {
+  unsigned starting[9], ending[8], digitsAt[8], point[8], count[8], fraction[8], negative[8];
+};
+
+// The masks of ShortPlainNumbers' window.
+struct ManyMasks {
+  std::uint64_t runBytes, signs, points, minus;
+};
+
+// Word i of the window, whose start and end are the lowest bits of starts
+// and ends (both then dropped): its parts into w, and whether
+// ShortPlainNumbers takes it. Past the last word of the window the places
+// are 64; they only need to stay inside the reads and tables, as nothing of
+// them is kept.
+SOLVE_TARGET_MANY __attribute__((always_inline)) inline unsigned ShapeWord(
+    unsigned i, const ManyMasks& k, std::uint64_t& starts, std::uint64_t& ends, ManyWords& w) {
+  const unsigned start = static_cast<unsigned>(_tzcnt_u64(starts));
+  const unsigned end = static_cast<unsigned>(_tzcnt_u64(ends));
+  w.starting[i] = start;
+  w.ending[i] = end;
+  starts = _blsr_u64(starts);
+  ends = _blsr_u64(ends);
+  w.negative[i] = static_cast<unsigned>((k.minus >> (start & 63)) & 1);
+  const unsigned first = start + static_cast<unsigned>((k.signs >> (start & 63)) & 1);
+  const std::uint64_t inRun =
+      _bzhi_u64(~std::uint64_t{0}, end) & ~_bzhi_u64(~std::uint64_t{0}, first);
+  const std::uint64_t runPoints = inRun & k.points;
+  const unsigned pointCount = static_cast<unsigned>(_mm_popcnt_u64(runPoints));
+  const unsigned length = end - first;  // digits and points, when end < 64
+  // The point, or the end where there is none (no bit gives 64).
+  const unsigned at = std::min(static_cast<unsigned>(_tzcnt_u64(runPoints)), end);
+  w.count[i] = (length - pointCount) & 15;
+  w.point[i] = (at - first) & 15;
+  w.fraction[i] = (end - at - pointCount) & 15;
+  w.digitsAt[i] = first & 63;
+  return static_cast<unsigned>(end < 64) & static_cast<unsigned>((inRun & ~k.runBytes) == 0) &
+         static_cast<unsigned>(pointCount <= 1) &
+         static_cast<unsigned>(length - pointCount - 1 < 15);
+}
+
+// The values of words g to g + 3 into out, the first n of them (1 to 4).
+SOLVE_TARGET_MANY __attribute__((always_inline)) inline void StoreFour(const char* p,
+                                                                       const ManyConstants& v,
+                                                                       const ManyWords& s,
+                                                                       unsigned g, unsigned n,
+                                                                       double* out) {
+  // Numbers 0 and 2 in one vector, 1 and 3 in the other: after the pack
+  // their 64-bit lanes are in order.
+  const auto row = [&s](unsigned i) { return &kAlign.rows[s.point[i]][s.count[i]]; };
+  const __m256i halves = _mm256_madd_epi16(
+      _mm256_packus_epi32(
+          DigitGroups(p + s.digitsAt[g], p + s.digitsAt[g + 2], row(g), row(g + 2), v),
+          DigitGroups(p + s.digitsAt[g + 1], p + s.digitsAt[g + 3], row(g + 1), row(g + 3), v)),
+      v.eights);
+  // Each lane: the first eight digits low, the last eight high.
+  const __m256i w =
+      _mm256_add_epi64(_mm256_mul_epu32(halves, v.hundredMillion), _mm256_srli_epi64(halves, 32));
+  // w < 2^52 as a double, exactly: its bits below those of 2^52.
+  const __m256d m = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(w, v.twoTo52)),
+                                  _mm256_castsi256_pd(v.twoTo52));
+  const auto scale = [&s](unsigned i) { return kSignedPowers[s.negative[i]][s.fraction[i]]; };
+  const __m256d values =
+      _mm256_div_pd(m, _mm256_setr_pd(scale(g), scale(g + 1), scale(g + 2), scale(g + 3)));
+  if (n == 4) {
+    _mm256_storeu_pd(out, values);
+  } else {
+    // Only the first n are stored: the lanes from the last one on go to its
+    // place, the last one last.
+    const unsigned last = n - 1;
+    const __m128d high = _mm256_extractf128_pd(values, 1), low = _mm256_castpd256_pd128(values);
+    _mm_storeh_pd(out + last, high);
+    _mm_storel_pd(out + std::min(2u, last), high);
+    _mm_storeh_pd(out + std::min(1u, last), low);
+    _mm_storel_pd(out, low);
+  }
+}
+
+// Up to eight short plain numbers one after another from p, as
 // ShortPlainNumber takes them one at a time, but with at most 15 digits (so
-// that w < 2^52) and each ended by white space inside the 64 bytes at p.
-// Stores the first ones that qualify in out and returns how many (none when
-// the first does not); *next is the offset of the word after the last one
-// taken (or of the white space after it, where the window shows no word).
-// Reads 80 bytes from p.
+// that w < 2^52) and each ended by white space inside the 64 bytes at p;
+// the second four only where the first four end early in the window.
+// Stores the first ones that qualify, `most` (4 or more) at most, in out and
+// returns how many (none when the first does not); *next is the offset of
+// the word after the last one taken (or of the white space after it, where
+// the window shows no word). Reads 80 bytes from p.
 //
 // Why: one number at a time costs some hundred instructions and a long
 // chain to its value; here the words' places come from masks of 64 bytes,
@@ -412,7 +491,48 @@ SOLVE_TARGET_MANY inline __m256i DigitGroups(const char* a, const char* b,
 // their scaling is one vector division by exact powers of ten, which rounds
 // each lane exactly as ScaledValue does.
 SOLVE_TARGET_MANY __attribute__((always_inline)) inline unsigned ShortPlainNumbers(
-    const char* p, const ManyConstants& v, double* out, std::size_t* next) {
+    const char* p, const ManyConstants& v, unsigned most, double* out, std::size_t* next) {
+  const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  const ManyMasks k{Looked(v.runBytes, c0, c1), Looked(v.signBytes, c0, c1), Equal(v.point, c0, c1),
+                    Equal(v.minus, c0, c1)};
+  const std::uint64_t spaces = Looked(v.spaceBytes, c0, c1);
+  const std::uint64_t words = ~spaces;
+  // p starts a word, so the first end found is its end.
+  std::uint64_t starts = words & ~(words << 1);
+  std::uint64_t ends = spaces & (words << 1);
+
+  ManyWords s;
+  unsigned valid = 0;
+#pragma GCC unroll 4
+  for (unsigned i = 0; i < 4; ++i) valid |= ShapeWord(i, k, starts, ends, s) << i;
+  s.starting[4] = static_cast<unsigned>(_tzcnt_u64(starts));
+  // Four short words fit in 40 bytes where four more may follow.
+  unsigned taken;
+  if (s.ending[3] >= 40) {
+    taken = std::min(static_cast<unsigned>(std::countr_one(valid)), 4u);
+    if (taken == 0) return 0;
+    StoreFour(p, v, s, 0, taken, out);
+  } else {
+#pragma GCC unroll 4
+    for (unsigned i = 4; i < 8; ++i) valid |= ShapeWord(i, k, starts, ends, s) << i;
+    s.starting[8] = static_cast<unsigned>(_tzcnt_u64(starts));
+    taken = std::min(static_cast<unsigned>(std::countr_one(valid)), most);
+    if (taken == 0) return 0;
+    StoreFour(p, v, s, 0, std::min(taken, 4u), out);
+    if (taken > 4) StoreFour(p, v, s, 4, taken - 4, out + 4);
+  }
+  // The next word, or the white space after the last one taken.
+  *next = s.starting[taken] < 64 ? s.starting[taken] : s.ending[taken - 1];
+  return taken;
+}
+
+// ShortPlainNumbers for the first four words only, with *narrow telling
+// whether four more may follow (the four end before byte 40). Kept apart
+// from ShortPlainNumbers: words of ten bytes or more ("%.6f") read faster
+// with its smaller state.
+SOLVE_TARGET_MANY __attribute__((always_inline)) inline unsigned ShortPlainFour(
+    const char* p, const ManyConstants& v, double* out, std::size_t* next, bool* narrow) {
   const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
   const std::uint64_t runBytes = Looked(v.runBytes, c0, c1);
@@ -493,6 +613,7 @@ SOLVE_TARGET_MANY __attribute__((always_inline)) inline unsigned ShortPlainNumbe
   }
   // The next word, or the white space after the last one taken.
   *next = starting[taken] < 64 ? starting[taken] : ending[taken - 1];
+  *narrow = ending[3] < 40;
   return taken;
 }
 
@@ -509,10 +630,34 @@ inline bool IsFewDigits(const Window& s) {
 constexpr unsigned kManyWait = 16, kManyWaitMost = 1024;
 
 // ShortPlainNumbers over text[pos, end) for as long as it takes four numbers
-// and out has room for four more, from a number it takes: returns the
-// offset where it stopped (a word it did not take, or the block's last
-// bytes) and adds to *count the numbers stored. A function of its own, so that its constants stay
-// in registers instead of competing with the other paths'.
+// or more and out has room for four more, from a number it takes: returns
+// the offset where it stopped (a word it did not take, or the block's last
+// bytes) and adds to *count the numbers stored. For words of eight bytes or
+// so; ShortPlainRun hands over to it.
+SOLVE_TARGET_MANY __attribute__((noinline)) std::size_t NarrowShortPlainRun(
+    const char* text, std::size_t pos, std::size_t end, double* out, std::size_t room,
+    std::size_t* count) {
+  const ManyConstants v = MakeManyConstants();
+  std::size_t n = *count;
+  while (end - pos >= kManyWindow && room - n >= 4) {
+    std::size_t next;
+    const unsigned taken = ShortPlainNumbers(
+        text + pos, v, static_cast<unsigned>(std::min<std::size_t>(room - n, 8)), out + n, &next);
+    if (taken == 0) break;
+    n += taken;
+    pos += next;
+    while (pos < end && IsNumberSpace(text[pos])) ++pos;
+    // A word inside the window that is not taken is not short either.
+    if (taken < 4) break;
+  }
+  *count = n;
+  return pos;
+}
+
+// The same four numbers at a time, handing over to NarrowShortPlainRun
+// where four words end early in the window. Functions of their own, so that
+// their constants stay in registers instead of competing with the other
+// paths', and the two do not crowd each other.
 SOLVE_TARGET_MANY __attribute__((noinline)) std::size_t ShortPlainRun(const char* text,
                                                                       std::size_t pos,
                                                                       std::size_t end, double* out,
@@ -522,13 +667,17 @@ SOLVE_TARGET_MANY __attribute__((noinline)) std::size_t ShortPlainRun(const char
   std::size_t n = *count;
   while (end - pos >= kManyWindow && room - n >= 4) {
     std::size_t next;
-    const unsigned taken = ShortPlainNumbers(text + pos, v, out + n, &next);
+    bool narrow;
+    const unsigned taken = ShortPlainFour(text + pos, v, out + n, &next, &narrow);
     if (taken == 0) break;
     n += taken;
     pos += next;
     while (pos < end && IsNumberSpace(text[pos])) ++pos;
-    // A word inside the window that is not taken is not short either.
     if (taken < 4) break;
+    if (narrow) {
+      *count = n;
+      return NarrowShortPlainRun(text, pos, end, out, room, count);
+    }
   }
   *count = n;
   return pos;
