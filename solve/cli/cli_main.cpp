@@ -86,7 +86,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   StageLines lines(err);
   RunOptions options;
   options.threads = parsed.threads;
-  options.warmAllocator = true;
   if (parsed.timings) {
     options.clock = [] {
       return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())

@@ -1,14 +1,11 @@
 #include "solve/core/pipeline.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "solve/core/base/thread_team.h"
 #include "solve/core/kernel/accuracy.h"
@@ -23,11 +20,6 @@
 
 namespace solve {
 namespace {
-
-// The elimination's own buffers take about 3 KB a row; pieces stay below
-// the size from which solve-cli's allocator maps memory of its own.
-constexpr std::size_t kWarmPerRow = 4096;
-constexpr std::size_t kWarmPiece = std::size_t{16} << 20;
 
 RunOutcome Failed(std::string error) {
   return {Status::Error(std::move(error))};
@@ -65,20 +57,7 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   // members would otherwise stall on faults near each other.
   DenseMatrix a(n, n, DenseMatrix::Unset{});
   DenseMatrix work(n, n, DenseMatrix::Unset{});
-  {
-    std::vector<std::unique_ptr<char[]>> warm;
-    std::vector<MemorySpan> spans;
-    if (options.warmAllocator &&
-        static_cast<std::size_t>(n) * n * sizeof(double) >= kLargePagesFrom) {
-      for (std::size_t left = kWarmPerRow * static_cast<std::size_t>(n); left > 0;) {
-        const std::size_t piece = std::min(left, kWarmPiece);
-        warm.emplace_back(new char[piece]);
-        spans.push_back({warm.back().get(), piece});
-        left -= piece;
-      }
-    }
-    TouchPages({&a, &work}, spans, options.threads);
-  }
+  TouchPages({&a, &work}, options.threads);
   DenseVector b(n);
   const ReadProgress readProgress = [&report](double f) { return report(Stage::kReading, f); };
   ReadTimes readTimes;

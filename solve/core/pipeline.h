@@ -51,12 +51,6 @@ struct RunOptions {
   // When set, the solution text goes here instead of into the solution file,
   // whose name then only labels an error this returns.
   std::function<Status(const std::string& text)> writeSolution;
-  // Set by a process that runs once and has told its allocator to keep the
-  // memory freed in it (solve-cli): a large run then also faults in some heap
-  // memory beside the matrices and frees it at once, so that the
-  // elimination's own buffers are later carved from pages already backed
-  // instead of faulting theirs in on one thread.
-  bool warmAllocator = false;
   // When set, opens the matrix and column files instead of opening them by
   // name (solve-cli reads "-" from its standard input).
   InputOpener openInput;

@@ -277,14 +277,13 @@ TEST(RunPipelineTest, ReadingReportsAboutAHundredSteps) {
 // discrepancy and every figure of the verdict are those of the plain
 // composition (SolveSystemKeepingFactors, Multiply, AssessSolution) at any
 // thread count; also with a zero column (singular) and an exchange, and for
-// matrices on 2 MB pages, touched before the reading, with heap memory
-// touched beside them (warmAllocator).
+// matrices on 2 MB pages, touched before the reading.
 TEST(RunPipelineTest, LargeRunsGiveThePlainCompositionsFiguresAtAnyThreadCount) {
   const struct {
     int n;
-    bool zeroColumn, warmAllocator;
-  } cases[] = {{600, false, false}, {600, true, false}, {1030, false, true}};
-  for (const auto [n, zeroColumn, warmAllocator] : cases) {
+    bool zeroColumn;
+  } cases[] = {{600, false}, {600, true}, {1030, false}};
+  for (const auto [n, zeroColumn] : cases) {
     SCOPED_TRACE(std::to_string(n) + (zeroColumn ? ", a zero column" : ", random, one exchange"));
     std::mt19937_64 rng(zeroColumn ? 2 : 1);
     std::uniform_real_distribution<double> value(-1e3, 1e3);
@@ -313,7 +312,6 @@ TEST(RunPipelineTest, LargeRunsGiveThePlainCompositionsFiguresAtAnyThreadCount) 
       SCOPED_TRACE("threads " + std::to_string(threads));
       RunOptions options;
       options.threads = threads;
-      options.warmAllocator = warmAllocator;
       FolderRun run(n, matrix.c_str(), column.c_str(), options);
       ASSERT_TRUE(run.outcome.status.ok) << run.outcome.status.message;
       EXPECT_EQ(run.dir.Read("solution.dat"), solution);

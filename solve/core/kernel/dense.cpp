@@ -45,23 +45,20 @@ void FreeMatrix(double* data, std::size_t count) {
 }  // namespace
 
 void TouchPages(std::initializer_list<DenseMatrix*> matrices, int threads) {
-  TouchPages(matrices, {}, threads);
-}
-
-void TouchPages(std::initializer_list<DenseMatrix*> matrices, const std::vector<MemorySpan>& others,
-                int threads) {
-  std::vector<MemorySpan> stretches;
-  const auto cut = [&stretches](void* begin, std::size_t bytes) {
-    for (std::size_t at = 0; at < bytes; at += kHugePage)
-      stretches.push_back({static_cast<char*>(begin) + at, std::min(kHugePage, bytes - at)});
+  struct Stretch {
+    char* begin;
+    std::size_t bytes;
   };
   // A matrix on 2 MB pages starts on a page boundary, so its stretches are
   // its pages; smaller ones fault fast enough.
+  std::vector<Stretch> stretches;
   for (DenseMatrix* m : matrices) {
     const std::size_t bytes = Count(m->Rows(), m->Cols()) * sizeof(double);
-    if (bytes >= kHugeFrom) cut(m->Data(), bytes);
+    if (bytes < kHugeFrom) continue;
+    char* data = reinterpret_cast<char*>(m->Data());
+    for (std::size_t at = 0; at < bytes; at += kHugePage)
+      stretches.push_back({data + at, std::min(kHugePage, bytes - at)});
   }
-  for (const MemorySpan& span : others) cut(span.begin, span.bytes);
   if (stretches.empty()) return;
   const std::size_t count = stretches.size();
   const int members =
@@ -71,15 +68,10 @@ void TouchPages(std::initializer_list<DenseMatrix*> matrices, const std::vector<
     // Whole stretches per member, so no two members fault one 2 MB page.
     for (std::size_t k = count * static_cast<std::size_t>(member) / members;
          k < count * static_cast<std::size_t>(member + 1) / members; ++k) {
-      // Every 4 KB and the last byte (a span need not start on a page), as
-      // writes that change nothing: without 2 MB pages each 4 KB page faults
-      // on its own.
-      char* bytes = static_cast<char*>(stretches[k].begin);
-      const auto touch = [](char& c) {
-        std::atomic_ref<char>(c).fetch_or(0, std::memory_order_relaxed);
-      };
-      for (std::size_t at = 0; at < stretches[k].bytes; at += 4096) touch(bytes[at]);
-      touch(bytes[stretches[k].bytes - 1]);
+      // Every 4 KB, as a write that changes nothing: without 2 MB pages
+      // each 4 KB page faults on its own.
+      for (std::size_t at = 0; at < stretches[k].bytes; at += 4096)
+        std::atomic_ref<char>(stretches[k].begin[at]).fetch_or(0, std::memory_order_relaxed);
     }
   });
 }

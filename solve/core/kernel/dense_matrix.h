@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <vector>
 
 namespace solve {
 
@@ -68,14 +67,5 @@ void TouchPages(std::initializer_list<DenseMatrix*> matrices, int threads = 0);
 // Copies every entry of `from` into `to`, a matrix of the same shape; large
 // ones on up to `threads` threads (0: all), each member a stretch of them.
 void CopyEntries(const DenseMatrix& from, DenseMatrix& to, int threads = 0);
-
-// The same for these matrices and any other memory (`bytes` from `begin`),
-// all in one team.
-struct MemorySpan {
-  void* begin;
-  std::size_t bytes;
-};
-void TouchPages(std::initializer_list<DenseMatrix*> matrices, const std::vector<MemorySpan>& others,
-                int threads = 0);
 
 }  // namespace solve

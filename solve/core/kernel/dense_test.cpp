@@ -127,9 +127,9 @@ TEST(DenseMatrixTest, LargeBlocksBehaveAsSmallOnes) {
   }
 }
 
-// Touching pages changes no entry of any matrix or span, wherever the
-// members' 2 MB stretches fall: small matrices (left alone), large ones of
-// odd sizes, a span that starts inside a page, more members than stretches.
+// Touching pages changes no entry of any matrix, wherever the members' 2 MB
+// stretches fall: small matrices (left alone), large ones of odd sizes, more
+// members than stretches.
 TEST(DenseMatrixTest, TouchPagesKeepsEveryEntry) {
   const std::pair<int, int> shapes[] = {{300, 300}, {1024, 1024}, {1100, 1037}, {2, 3}};
   std::vector<std::unique_ptr<DenseMatrix>> matrices;
@@ -145,18 +145,14 @@ TEST(DenseMatrixTest, TouchPagesKeepsEveryEntry) {
     for (std::size_t k = 0; k < static_cast<std::size_t>(rows) * cols; ++k) data[k] = next();
     before.emplace_back(data, data + static_cast<std::size_t>(rows) * cols);
   }
-  std::vector<char> bytes((std::size_t{5} << 20) + 123);
-  for (char& c : bytes) c = static_cast<char>(next() * 256);
-  const std::vector<char> bytesBefore = bytes;
   for (int threads : {1, 2, 7, 40}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     TouchPages({matrices[0].get(), matrices[1].get(), matrices[2].get(), matrices[3].get()},
-               {{bytes.data() + 17, bytes.size() - 17}}, threads);
+               threads);
     for (std::size_t m = 0; m < matrices.size(); ++m)
       EXPECT_EQ(
           std::memcmp(matrices[m]->Data(), before[m].data(), before[m].size() * sizeof(double)), 0)
           << "matrix " << m;
-    EXPECT_EQ(bytes, bytesBefore);
   }
 }
 
