@@ -1,13 +1,11 @@
 #include "solve/cli/cli_main.h"
 
 #include <malloc.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstddef>
 #include <cstdio>
 #include <limits>
 #include <new>
@@ -71,16 +69,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   // heap, which then never shrinks.
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
   ::mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-  // The run starts its thread teams some ten times. Stacks of 2 MB instead
-  // of 8 fit the C library's cache of freed stacks, so later teams reuse
-  // stacks already mapped and backed (a team starts in half the time); the
-  // members keep their data on the heap and need a few kilobytes of stack.
-  pthread_attr_t stacks;
-  if (::pthread_attr_init(&stacks) == 0) {
-    if (::pthread_attr_setstacksize(&stacks, std::size_t{2} << 20) == 0)
-      ::pthread_setattr_default_np(&stacks);
-    ::pthread_attr_destroy(&stacks);
-  }
   RunOutcome outcome;
   ProgressBar bar(err);
   StageLines lines(err);
