@@ -57,7 +57,9 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   // members would otherwise stall on faults near each other.
   DenseMatrix a(n, n, DenseMatrix::Unset{});
   DenseMatrix work(n, n, DenseMatrix::Unset{});
+  if (options.clock) mark = options.clock();
   TouchPages({&a, &work}, options.threads);
+  lap(timings.readMatrix);
   DenseVector b(n);
   const ReadProgress readProgress = [&report](double f) { return report(Stage::kReading, f); };
   ReadTimes readTimes;
@@ -68,7 +70,7 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
   readOptions.open = options.openInput;
   Status read = ReadSystem(n, matrixFile, columnFile, a, b, readProgress, readOptions);
   if (!read.ok) return {std::move(read)};
-  timings.readMatrix = readTimes.matrix;
+  timings.readMatrix += readTimes.matrix;
   timings.readColumn = readTimes.column;
   if (!report(Stage::kReading, 1.0)) return Cancelled();
 

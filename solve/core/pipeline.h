@@ -58,7 +58,7 @@ struct RunOptions {
 
 // Seconds per phase; all zero without a clock.
 struct RunTimings {
-  double readMatrix = 0.0;
+  double readMatrix = 0.0;  // with making the matrices' pages ready first
   double readColumn = 0.0;
   double eliminate = 0.0;  // with the copy of the system that it works on
   double backSubstitute = 0.0;
