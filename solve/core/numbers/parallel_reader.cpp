@@ -39,6 +39,8 @@ constexpr std::size_t kCarryLimit = 1 << 16;
 // read through the count to the parse.
 constexpr std::size_t kPiecesPerMember = 32;
 constexpr std::size_t kPieceCap = std::size_t{128} << 10;
+// Passes over one file before the rest of it is read in order.
+constexpr int kMaxPasses = 5;
 // Read past a piece's end at once: its last word usually ends there.
 constexpr std::size_t kTail = 64;
 // The text sits this far into a member's buffer: the block paths read a few
@@ -267,9 +269,10 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
   const std::size_t bufferSize = PieceReader::BufferSize(pieceSize);
   const std::unique_ptr<char[]> buffers(new char[bufferSize * (members == 1 ? 1 : 2 * members)]);
   std::size_t done = 0;
-  // One member reads the pieces in order and knows where each one's numbers go.
-  if (members == 1) {
-    PieceReader reader(fd, Layout{0, pieceSize, pieceSize, SIZE_MAX}, buffers.get());
+  // One member reads the pieces from `from` on in order and knows where each
+  // one's numbers go.
+  const auto readInOrder = [&](std::size_t from) {
+    PieceReader reader(fd, Layout{from, pieceSize, pieceSize, SIZE_MAX}, buffers.get());
     for (std::size_t k = 0;; ++k) {
       const PieceText t = reader.Load(k);
       if (!t.ok) return FastRead::kSequentialNeeded;
@@ -280,7 +283,8 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
       if (b.failed || t.ended) return FastRead::kSequentialNeeded;
       if (b.count > 0 && !report(done)) return FastRead::kCancelled;
     }
-  }
+  };
+  if (members == 1) return readInOrder(0);
 
   // Each pass hands out pieces by ticket. A member reads its piece, counts
   // its words (in clean text each is one number) and publishes the count;
@@ -288,9 +292,12 @@ FastRead ReadNumbersFast(int fd, double* out, std::size_t count, const FastReadO
   // is known, tell where its numbers go, and it parses them in place. No
   // member waits for more than the reads and counts of earlier pieces. A
   // word of several numbers ("1-2") moves every place after it: that piece
-  // is read again by itself and a new pass starts after it.
+  // is read again by itself and a new pass starts after it; after a few
+  // such words the rest is read in order, as each new pass costs a team start
+  // and the pieces in flight.
   std::size_t base = 0;
-  for (;;) {
+  for (int pass = 0;; ++pass) {
+    if (pass == kMaxPasses) return readInOrder(base);
     // The last share of a piece per member goes in pieces an eighth as long.
     const std::size_t span = size > base ? size - base : 0, taper = members * pieceSize;
     const std::size_t small = std::max(pieceSize / 8, std::max<std::size_t>(options.minChunk, 1));

@@ -109,10 +109,17 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
   // One word of 300 numbers, about 1.1 KB, far longer than what is read past
   // a piece's end at first, between short numbers on either side.
   std::string manyInOneWord;
-  for (int i = 1; i <= 300; ++i) manyInOneWord += (i % 2 ? "-" : "+") + std::to_string(i);
+  for (int i = 1; i <= 300; ++i) manyInOneWord.append(i % 2 ? "-" : "+").append(std::to_string(i));
   const std::string longWordText = shortNumbers.substr(0, shortNumbers.find(' ', 3000)) + " " +
                                    manyInOneWord + " " +
                                    shortNumbers.substr(0, shortNumbers.find(' ', 6000));
+  // A word of two numbers every 100 KB or so: more than a few passes' worth.
+  std::string twoInAWordOften;
+  for (std::size_t at = 0; at < shortNumbers.size();) {
+    const std::size_t next = std::min(shortNumbers.find(' ', at + 100000), shortNumbers.size());
+    twoInAWordOften.append(shortNumbers, at, next - at).append(" 1-2");
+    at = next;
+  }
   const std::size_t third = shortNumbers.find(' ', shortNumbers.size() / 3);
   const std::size_t twoThirds = shortNumbers.find(' ', 2 * shortNumbers.size() / 3);
   const ReadCase cases[] = {
@@ -150,6 +157,8 @@ TEST(ReadNumbersFastTest, ReadsWhatTheSequentialRulesRead) {
        150008},
       {"a word of many numbers running far past a piece's end", longWordText,
        ScanSequentially(longWordText, 1 << 20).values.size()},
+      {"short numbers with a word of two numbers every 100 KB", twoInAWordOften,
+       ScanSequentially(twoInAWordOften, 1 << 20).values.size()},
       {"short numbers with a bad one in the middle",
        shortNumbers.substr(0, shortNumbers.size() / 2) + " 1,5 " +
            shortNumbers.substr(shortNumbers.size() / 2),
