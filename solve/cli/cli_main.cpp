@@ -1,13 +1,11 @@
 #include "solve/cli/cli_main.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <new>
 #include <string>
 
@@ -63,12 +61,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     case CliArgs::Action::kRun:
       break;
   }
-  // One run and the process ends: memory freed during it is better kept for
-  // the allocations that follow than handed back and faulted in again (a
-  // fresh page costs microseconds here). Below 32 MB, blocks come from the
-  // heap, which then never shrinks.
-  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
   RunOutcome outcome;
   ProgressBar bar(err);
   StageLines lines(err);
