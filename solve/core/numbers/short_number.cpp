@@ -8,6 +8,7 @@
 #include <fast_float/fast_float.h>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define SOLVE_NUMBER_AVX2 1
 #endif
@@ -950,13 +951,23 @@ NumberBlock ParseNumberBlockPortable(const char* text, std::size_t pos, std::siz
   return b;
 }
 
+#ifdef SOLVE_NUMBER_AVX2
+namespace {
+// LZCNT's own CPUID bit: not every compiler's __builtin_cpu_supports has a name for it.
+bool HasLzcnt() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(0x80000001u, &a, &b, &c, &d) != 0 && (c & bit_LZCNT) != 0;
+}
+}  // namespace
+#endif
+
 NumberBlock ParseNumberBlock(const char* text, std::size_t pos, std::size_t end, double* out,
                              std::size_t room) {
 #ifdef SOLVE_NUMBER_AVX2
   // The rounding of long numbers also takes LZCNT, which comes with AVX2 on
   // the CPUs of both makers, as BMI1 and BMI2 do.
   static const bool hasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                              __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
+                              __builtin_cpu_supports("bmi2") && HasLzcnt();
   if (hasAvx2) return ParseNumberBlockAvx2(text, pos, end, out, room);
 #endif
   return ParseNumberBlockPortable(text, pos, end, out, room);
