@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <random>
@@ -145,6 +146,47 @@ TEST(SolveWithFactorsTest, SolvesWithAAndItsTransposeAtAnyThreadCount) {
         r[i] = sum - v[i];
       }
       EXPECT_LT(LargestMagnitude(r), 1e-10 * LargestMagnitude(first) * c.n);
+    }
+  }
+}
+
+// Each divisor left of the diagonal becomes its correctly rounded reciprocal,
+// or NaN where it is zero (of either sign) or NaN, with every length of row
+// (the vector path's tails), specials and extremes included; above and on
+// the diagonal nothing changes. Shared among four members at n = 1100.
+TEST(SolveWithFactorsTest, InvertDivisorsGivesTheReciprocalsOrNaN) {
+  const double specials[] = {0.0,
+                             -0.0,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             HUGE_VAL,
+                             -HUGE_VAL,
+                             1e-310,
+                             5e-324,
+                             1e308,
+                             -1e-300,
+                             3.0,
+                             -std::numeric_limits<double>::quiet_NaN()};
+  for (const int n : {37, 1100}) {
+    std::vector<double> before(static_cast<std::size_t>(n) * n);
+    std::mt19937_64 rng(n);
+    std::uniform_real_distribution<double> value(-10.0, 10.0);
+    for (std::size_t k = 0; k < before.size(); ++k)
+      before[k] = k % 7 == 3 ? specials[k / 7 % std::size(specials)] : value(rng);
+    for (int threads : {1, 2, 7}) {
+      SCOPED_TRACE("n = " + std::to_string(n) + ", threads " + std::to_string(threads));
+      std::vector<double> lu = before;
+      InvertDivisors(lu.data(), n, threads);
+      int wrong = 0;
+      for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+          const double e = before[static_cast<std::size_t>(j) * n + i];
+          const double want = i >= j ? e : e == 0.0 || e != e ? NAN : 1.0 / e;
+          const double got = lu[static_cast<std::size_t>(j) * n + i];
+          if (std::memcmp(&got, &want, sizeof got) != 0 && wrong++ < 5)
+            ADD_FAILURE() << "row " << j << ", column " << i << ": " << got << " for " << e;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
     }
   }
 }

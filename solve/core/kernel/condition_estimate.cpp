@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "solve/core/base/thread_team.h"
+#include "solve/core/kernel/reciprocal_division.h"
+#include "solve/core/kernel/reciprocal_division_avx2.h"
 
 namespace solve {
 namespace {
@@ -93,6 +95,26 @@ std::pair<std::size_t, std::size_t> Share(std::size_t begin, std::size_t end, in
 
 namespace {
 
+// The first `count` entries of a row: 1 / e, or NaN where e is skipped.
+void InvertRow(double* row, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) row[i] = Skipped(row[i]) ? NAN : 1.0 / row[i];
+}
+
+// The same four at a time: the division is correctly rounded in both, and
+// the compiler keeps the scalar loop's division behind its branch.
+SOLVE_TARGET_AVX2 void InvertRowAvx2(double* row, std::size_t count) {
+  const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+  const __m256d nan = _mm256_set1_pd(NAN);
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d e = _mm256_loadu_pd(row + i);
+    const __m256d skipped =
+        _mm256_or_pd(_mm256_cmp_pd(e, zero, _CMP_EQ_OQ), _mm256_cmp_pd(e, e, _CMP_UNORD_Q));
+    _mm256_storeu_pd(row + i, _mm256_blendv_pd(_mm256_div_pd(one, e), nan, skipped));
+  }
+  InvertRow(row + i, count - i);
+}
+
 // One member's share of InvertDivisors: rows of the lower triangle by
 // ticket-free shares of about equal area.
 void InvertShare(double* lu, std::size_t n, int member, int members) {
@@ -101,9 +123,13 @@ void InvertShare(double* lu, std::size_t n, int member, int members) {
     return static_cast<std::size_t>(static_cast<double>(n) * std::sqrt(k / count));
   };
   const std::size_t first = edge(m), last = member + 1 == members ? n : edge(m + 1);
+  const bool avx2 = HasAvx2Fma();
   for (std::size_t j = first; j < last; ++j) {
-    double* row = lu + j * n;
-    for (std::size_t i = 0; i < j; ++i) row[i] = Skipped(row[i]) ? NAN : 1.0 / row[i];
+    if (avx2) {
+      InvertRowAvx2(lu + j * n, j);
+    } else {
+      InvertRow(lu + j * n, j);
+    }
   }
 }
 
