@@ -810,6 +810,83 @@ SOLVE_TARGET_AVX2 __attribute__((always_inline)) inline bool LongPlainNumber(
   return true;
 }
 
+// fast_float's compute_float (its Eisel-Lemire step), step for step, with
+// the one branch on the data, whether the first 128-bit product leaves the
+// result open, made a select. A double printed with 19 digits lies so close
+// to the double that its bits below the mantissa are all ones half the time,
+// so half of such numbers take the second product, and the branch was
+// mispredicted about as often.
+__attribute__((always_inline, target("bmi2,lzcnt"))) inline fast_float::adjusted_mantissa
+ComputeFloat(std::int64_t q, std::uint64_t w) {
+  using binary = fast_float::binary_format<double>;
+  fast_float::adjusted_mantissa answer;
+  if (w == 0 || q < binary::smallest_power_of_ten()) {
+    answer.power2 = 0;
+    answer.mantissa = 0;
+    return answer;
+  }
+  if (q > binary::largest_power_of_ten()) {
+    answer.power2 = binary::infinite_power();
+    answer.mantissa = 0;
+    return answer;
+  }
+  const int lz = std::countl_zero(w);
+  w <<= lz;
+  const int index = 2 * static_cast<int>(q - fast_float::powers::smallest_power_of_five);
+  const fast_float::value128 first =
+      fast_float::full_multiplication(w, fast_float::powers::power_of_five_128[index]);
+  const fast_float::value128 second =
+      fast_float::full_multiplication(w, fast_float::powers::power_of_five_128[index + 1]);
+  constexpr std::uint64_t kPrecisionMask =
+      ~std::uint64_t{0} >> (binary::mantissa_explicit_bits() + 3);
+  // All ones where the second product counts, else zero.
+  const std::uint64_t refine =
+      std::uint64_t{0} -
+      static_cast<std::uint64_t>((first.high & kPrecisionMask) == kPrecisionMask);
+  fast_float::value128 product;
+  product.low = first.low + (second.high & refine);
+  product.high = first.high + static_cast<std::uint64_t>(product.low < first.low);
+  if (product.low == ~std::uint64_t{0}) {
+    const bool insideSafeExponent = q >= -27 && q <= 55;
+    if (!insideSafeExponent) return fast_float::compute_error_scaled<binary>(q, product.high, lz);
+  }
+  const int upperbit = static_cast<int>(product.high >> 63);
+  const int shift = upperbit + 64 - binary::mantissa_explicit_bits() - 3;
+  answer.mantissa = product.high >> shift;
+  answer.power2 =
+      static_cast<std::int32_t>(fast_float::detail::power(static_cast<std::int32_t>(q)) + upperbit -
+                                lz - binary::minimum_exponent());
+  if (answer.power2 <= 0) {
+    if (-answer.power2 + 1 >= 64) {
+      answer.power2 = 0;
+      answer.mantissa = 0;
+      return answer;
+    }
+    answer.mantissa >>= -answer.power2 + 1;
+    answer.mantissa += (answer.mantissa & 1);
+    answer.mantissa >>= 1;
+    answer.power2 =
+        (answer.mantissa < (std::uint64_t{1} << binary::mantissa_explicit_bits())) ? 0 : 1;
+    return answer;
+  }
+  if (product.low <= 1 && q >= binary::min_exponent_round_to_even() &&
+      q <= binary::max_exponent_round_to_even() && (answer.mantissa & 3) == 1) {
+    if ((answer.mantissa << shift) == product.high) answer.mantissa &= ~std::uint64_t{1};
+  }
+  answer.mantissa += (answer.mantissa & 1);
+  answer.mantissa >>= 1;
+  if (answer.mantissa >= (std::uint64_t{2} << binary::mantissa_explicit_bits())) {
+    answer.mantissa = std::uint64_t{1} << binary::mantissa_explicit_bits();
+    answer.power2++;
+  }
+  answer.mantissa &= ~(std::uint64_t{1} << binary::mantissa_explicit_bits());
+  if (answer.power2 >= binary::infinite_power()) {
+    answer.power2 = binary::infinite_power();
+    answer.mantissa = 0;
+  }
+  return answer;
+}
+
 // Rounds the long numbers read so far into their places; those the fast
 // algorithm cannot decide are read again by the scalar rules. Out of line,
 // so that its registers do not crowd the block loop's; LZCNT makes the
@@ -819,10 +896,19 @@ __attribute__((noinline, target("avx2,bmi,bmi2,lzcnt"))) void RoundLongNumbers(
   for (unsigned i = 0; i < n; ++i) {
     const LongDigits& d = pending[i];
     double value;
-    if (d.w == 0) {
-      value = ScaledValue(0, 0, d.negative);
-    } else if (!Nearest(d.w, d.q, d.negative, &value)) {
-      value = ParseOne(text + d.pos, end - d.pos).value;
+    if (d.w <= (std::uint64_t{1} << 53) && d.q >= -22 && d.q <= 22) {
+      value = ScaledValue(d.w, d.q, d.negative);  // also w = 0
+    } else {
+      const fast_float::adjusted_mantissa am = ComputeFloat(d.q, d.w);
+      if (am.power2 >= 0) {
+        // The sign as a bit, as in ScaledValue: given to to_float, it
+        // became a branch, mispredicted on mixed signs.
+        fast_float::to_float(false, am, value);
+        value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) |
+                                      (std::uint64_t{d.negative} << 63));
+      } else {
+        value = ParseOne(text + d.pos, end - d.pos).value;
+      }
     }
     out[d.index] = value;
   }
