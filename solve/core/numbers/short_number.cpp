@@ -895,20 +895,19 @@ __attribute__((noinline, target("avx2,bmi,bmi2,lzcnt"))) void RoundLongNumbers(
     const LongDigits* pending, unsigned n, const char* text, std::size_t end, double* out) {
   for (unsigned i = 0; i < n; ++i) {
     const LongDigits& d = pending[i];
+    // Every w, also those the one-operation path could take: where some
+    // numbers of a form drop trailing zeros, the choice between the two
+    // would be a branch on the data.
     double value;
-    if (d.w <= (std::uint64_t{1} << 53) && d.q >= -22 && d.q <= 22) {
-      value = ScaledValue(d.w, d.q, d.negative);  // also w = 0
+    const fast_float::adjusted_mantissa am = ComputeFloat(d.q, d.w);
+    if (am.power2 >= 0) {
+      // The sign as a bit, as in ScaledValue: given to to_float, it became
+      // a branch, mispredicted on mixed signs.
+      fast_float::to_float(false, am, value);
+      value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) |
+                                    (std::uint64_t{d.negative} << 63));
     } else {
-      const fast_float::adjusted_mantissa am = ComputeFloat(d.q, d.w);
-      if (am.power2 >= 0) {
-        // The sign as a bit, as in ScaledValue: given to to_float, it
-        // became a branch, mispredicted on mixed signs.
-        fast_float::to_float(false, am, value);
-        value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) |
-                                      (std::uint64_t{d.negative} << 63));
-      } else {
-        value = ParseOne(text + d.pos, end - d.pos).value;
-      }
+      value = ParseOne(text + d.pos, end - d.pos).value;
     }
     out[d.index] = value;
   }
