@@ -252,6 +252,57 @@ TEST(RunPipelineTest, ReportsEachStageAndCancelsAtAnyOfThem) {
   }
 }
 
+// From n = 512 on, the new solution is written to a temporary file beside
+// the old one while the residual is worked out. Stopping at any report from
+// there on, or a folder that cannot be written, must leave the old file as
+// it was and no temporary behind, as in small runs.
+TEST(RunPipelineTest, LargeRunsStoppedOrUnwritableKeepTheOldSolution) {
+  constexpr int n = 600;
+  std::string matrix, column;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) matrix += i == j ? "2 " : "0 ";
+    column += "1\n";
+  }
+  RunOptions options;
+  options.threads = 4;
+  std::vector<Stage> stages;
+  options.progress = [&stages](Stage s, double) {
+    stages.push_back(s);
+    return true;
+  };
+  FolderRun whole(n, matrix.c_str(), column.c_str(), options);
+  ASSERT_TRUE(whole.outcome.status.ok) << whole.outcome.status.message;
+  std::size_t firstEliminating = 0;
+  while (firstEliminating < stages.size() && stages[firstEliminating] != Stage::kEliminating)
+    ++firstEliminating;
+  ASSERT_LT(firstEliminating + 3, stages.size());
+
+  // The last report, the file in place, cannot stop the run any more.
+  for (std::size_t stopAt = firstEliminating; stopAt + 1 < stages.size(); ++stopAt) {
+    SCOPED_TRACE("stop at report " + std::to_string(stopAt));
+    TestTempDir dir;
+    dir.Write("solution.dat", "old\r\n");
+    std::size_t seen = 0;
+    options.progress = [&seen, stopAt](Stage, double) { return seen++ < stopAt; };
+    const RunOutcome outcome =
+        RunPipeline(n, dir.Write("m.dat", matrix), dir.Write("s.dat", column),
+                    dir.Path("solution.dat"), options);
+    EXPECT_TRUE(outcome.status.cancelled);
+    EXPECT_EQ(dir.Read("solution.dat"), "old\r\n");
+    EXPECT_EQ(FileCount(dir), 3);
+  }
+
+  options.progress = {};
+  TestTempDir dir;
+  const std::string solution = dir.Path("no-such-folder/solution.dat");
+  const RunOutcome outcome =
+      RunPipeline(n, dir.Write("m.dat", matrix), dir.Write("s.dat", column), solution, options);
+  EXPECT_FALSE(outcome.status.ok);
+  EXPECT_EQ(outcome.status.message,
+            "cannot write solution file \"" + solution + "\": No such file or directory");
+  EXPECT_EQ(FileCount(dir), 2);
+}
+
 TEST(RunPipelineTest, ReadingReportsAboutAHundredSteps) {
   std::string matrix, column;
   for (int i = 0; i < 300; ++i) {
