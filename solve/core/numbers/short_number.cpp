@@ -618,12 +618,6 @@ SOLVE_TARGET_MANY __attribute__((always_inline)) inline unsigned ShortPlainFour(
   return taken;
 }
 
-// Whether the window starts a number that ShortPlainNumbers takes.
-inline bool IsFewDigits(const Window& s) {
-  return s.pointCount <= 1 && s.run - s.pointCount - 1 < 15 &&
-         ((s.spaces >> (s.sign + s.run)) & 1) != 0;
-}
-
 // After ShortPlainNumbers took fewer than four numbers, this many short
 // numbers go by ShortPlainNumber before it is tried again, twice as many
 // after each miss in a row up to the most: where short numbers come one or
