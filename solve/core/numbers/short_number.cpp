@@ -440,6 +440,22 @@ SOLVE_TARGET_MANY __attribute__((always_inline)) inline unsigned ShapeWord(
          static_cast<unsigned>(length - pointCount - 1 < 15);
 }
 
+// The first n (1 to 4) lanes of values into out[0, n), nothing past them:
+// the lanes from the last one on go to its place, the last one last.
+SOLVE_TARGET_MANY __attribute__((always_inline)) inline void StoreFirst(__m256d values, unsigned n,
+                                                                        double* out) {
+  if (n == 4) {
+    _mm256_storeu_pd(out, values);
+    return;
+  }
+  const unsigned last = n - 1;
+  const __m128d high = _mm256_extractf128_pd(values, 1), low = _mm256_castpd256_pd128(values);
+  _mm_storeh_pd(out + last, high);
+  _mm_storel_pd(out + std::min(2u, last), high);
+  _mm_storeh_pd(out + std::min(1u, last), low);
+  _mm_storel_pd(out, low);
+}
+
 // The values of words g to g + 3 into out, the first n of them (1 to 4).
 SOLVE_TARGET_MANY __attribute__((always_inline)) inline void StoreFour(const char* p,
                                                                        const ManyConstants& v,
@@ -463,18 +479,7 @@ SOLVE_TARGET_MANY __attribute__((always_inline)) inline void StoreFour(const cha
   const auto scale = [&s](unsigned i) { return kSignedPowers[s.negative[i]][s.fraction[i]]; };
   const __m256d values =
       _mm256_div_pd(m, _mm256_setr_pd(scale(g), scale(g + 1), scale(g + 2), scale(g + 3)));
-  if (n == 4) {
-    _mm256_storeu_pd(out, values);
-  } else {
-    // Only the first n are stored: the lanes from the last one on go to its
-    // place, the last one last.
-    const unsigned last = n - 1;
-    const __m128d high = _mm256_extractf128_pd(values, 1), low = _mm256_castpd256_pd128(values);
-    _mm_storeh_pd(out + last, high);
-    _mm_storel_pd(out + std::min(2u, last), high);
-    _mm_storeh_pd(out + std::min(1u, last), low);
-    _mm_storel_pd(out, low);
-  }
+  StoreFirst(values, n, out);
 }
 
 // Up to eight short plain numbers one after another from p, as
@@ -600,18 +605,7 @@ SOLVE_TARGET_MANY __attribute__((always_inline)) inline unsigned ShortPlainFour(
       kSignedPowers[negative[0]][fraction[0]], kSignedPowers[negative[1]][fraction[1]],
       kSignedPowers[negative[2]][fraction[2]], kSignedPowers[negative[3]][fraction[3]]);
   const __m256d values = _mm256_div_pd(m, scale);
-  if (taken == 4) {
-    _mm256_storeu_pd(out, values);
-  } else {
-    // Only the numbers taken are stored: the lanes from the last one taken
-    // on go to its place, the last one taken last.
-    const unsigned last = taken - 1;
-    const __m128d high = _mm256_extractf128_pd(values, 1), low = _mm256_castpd256_pd128(values);
-    _mm_storeh_pd(out + last, high);
-    _mm_storel_pd(out + std::min(2u, last), high);
-    _mm_storeh_pd(out + std::min(1u, last), low);
-    _mm_storel_pd(out, low);
-  }
+  StoreFirst(values, taken, out);
   // The next word, or the white space after the last one taken.
   *next = starting[taken] < 64 ? starting[taken] : ending[taken - 1];
   *narrow = ending[3] < 40;
