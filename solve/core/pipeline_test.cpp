@@ -28,6 +28,21 @@ int FileCount(const TestTempDir& dir) {
   return count;
 }
 
+// The files of an n x n system whose matrix has `diagonal` on its diagonal
+// and zeros elsewhere, and whose column is all ones.
+struct DiagonalFiles {
+  std::string matrix, column;
+};
+DiagonalFiles DiagonalSystem(int n, const char* diagonal) {
+  DiagonalFiles f;
+  const std::string entry = std::string(diagonal) + " ";
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) f.matrix += i == j ? entry : "0 ";
+    f.column += "1\n";
+  }
+  return f;
+}
+
 // Runs in a fresh folder with the given matrix and column files, if any.
 struct FolderRun {
   TestTempDir dir;
@@ -186,11 +201,7 @@ TEST(RunPipelineTest, UnwritableSolutionFileIsAnError) {
 TEST(RunPipelineTest, AThreadThatCannotStartIsAnErrorAndTheOldSolutionStays) {
   for (const int n : {8, 600}) {
     SCOPED_TRACE("n = " + std::to_string(n));
-    std::string matrix, column;
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) matrix += i == j ? "2 " : "0 ";
-      column += "1\n";
-    }
+    const auto [matrix, column] = DiagonalSystem(n, "2");
     RunOptions options;
     options.threads = 4;
     int failed = 0;
@@ -258,11 +269,7 @@ TEST(RunPipelineTest, ReportsEachStageAndCancelsAtAnyOfThem) {
 // it was and no temporary behind, as in small runs.
 TEST(RunPipelineTest, LargeRunsStoppedOrUnwritableKeepTheOldSolution) {
   constexpr int n = 600;
-  std::string matrix, column;
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) matrix += i == j ? "2 " : "0 ";
-    column += "1\n";
-  }
+  const auto [matrix, column] = DiagonalSystem(n, "2");
   RunOptions options;
   options.threads = 4;
   std::vector<Stage> stages;
@@ -304,11 +311,7 @@ TEST(RunPipelineTest, LargeRunsStoppedOrUnwritableKeepTheOldSolution) {
 }
 
 TEST(RunPipelineTest, ReadingReportsAboutAHundredSteps) {
-  std::string matrix, column;
-  for (int i = 0; i < 300; ++i) {
-    for (int j = 0; j < 300; ++j) matrix += i == j ? "1 " : "0 ";
-    column += "1\n";
-  }
+  const auto [matrix, column] = DiagonalSystem(300, "1");
   std::vector<double> fractions;
   RunOptions options;
   options.progress = [&fractions](Stage s, double f) {
