@@ -314,7 +314,6 @@ void BM_VerdictInRun(benchmark::State& state) {
   auto [a, b] = SystemOf(data, n);
   solve::SolveOptions options;
   options.threads = threads;
-  const int all = solve::ResolveThreadCount(threads);
   double bestWith = 1e300, bestWithout = 1e300;
   solve::Accuracy acc;
   for (auto _ : state) {
@@ -324,12 +323,7 @@ void BM_VerdictInRun(benchmark::State& state) {
     double without = 0.0;
     {
       solve::DenseMatrix copy(n, n, solve::DenseMatrix::Unset{});
-      solve::ThreadTeam team(all);
-      team.Run([&](int m) {
-        const std::size_t count = static_cast<std::size_t>(n) * n;
-        const std::size_t first = count * m / all, last = count * (m + 1) / all;
-        std::memcpy(copy.Data() + first, a.Data() + first, (last - first) * sizeof(double));
-      });
+      solve::CopyEntries(a, copy, threads);
       without += Seconds(start);
       std::optional<solve::Elimination> e =
           solve::EliminateKeepingFactors(std::move(copy), solve::DenseVector(b), options);
@@ -343,13 +337,14 @@ void BM_VerdictInRun(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     double with = 0.0;
     {
-      solve::MatrixNorms norms;
-      solve::DenseMatrix copy = solve::CopyWithNorms(a, norms, threads);
+      // As a run does it: a plain copy, the norms beside the back substitution.
+      solve::DenseMatrix copy(n, n, solve::DenseMatrix::Unset{});
+      solve::CopyEntries(a, copy, threads);
       with += Seconds(start);
       std::optional<solve::Elimination> e =
           solve::EliminateKeepingFactors(std::move(copy), solve::DenseVector(b), options);
       start = std::chrono::steady_clock::now();
-      const solve::JudgedSolution judged = solve::SubstituteAndJudge(a, b, *e, norms, threads);
+      const solve::JudgedSolution judged = solve::SubstituteAndJudge(a, b, *e, threads);
       benchmark::DoNotOptimize(solve::SquaredNorm(judged.residual));
       acc = judged.accuracy;
       with += Seconds(start);
