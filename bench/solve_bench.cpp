@@ -302,8 +302,8 @@ void BM_RunWithVerdict(benchmark::State& state) {
 }
 
 // What the verdict adds to a run as the run does it, from the copy to the
-// residual: CopyWithNorms, the elimination and SubstituteAndJudge (the
-// estimate beside the back substitution and the residual). Each iteration
+// residual: a plain copy, the elimination and SubstituteAndJudge (the
+// estimate and the norms beside the back substitution, then the residual). Each iteration
 // times the same steps without the verdict (a plain parallel copy, back
 // substitution, residual) and then with it, the elimination between them
 // left out; the best of each gives the verdict's time, and its share of the

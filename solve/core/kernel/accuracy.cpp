@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -117,10 +116,8 @@ int NormsMembers(std::size_t rows, std::size_t cols, int threads) {
 
 // Norms' one pass, in slices of kSlice columns taken by the members in turn:
 // each column sums its rows in order, and each row adds up its slices' parts
-// in slice order, so the norms do not depend on the thread count. With a
-// copy, each slice of a row is stored there as it is read; `fresh` says the
-// copy's pages have never been touched.
-MatrixNorms NormsPass(const DenseMatrix& a, int threads, double* copy, bool fresh) {
+// in slice order, so the norms do not depend on the thread count.
+MatrixNorms NormsPass(const DenseMatrix& a, int threads) {
   const std::size_t rows = static_cast<std::size_t>(a.Rows());
   const std::size_t cols = static_cast<std::size_t>(a.Cols());
   const std::size_t slices = (cols + kSlice - 1) / kSlice;
@@ -128,14 +125,6 @@ MatrixNorms NormsPass(const DenseMatrix& a, int threads, double* copy, bool fres
   std::vector<double> rowParts(slices * rows), columnSums(cols, 0.0);
   ThreadTeam team(members);
   team.Run([&](int member) {
-    if (copy != nullptr && fresh && members > 1) {
-      // The copy's fresh pages are faulted in by row ranges first: every
-      // member's slices cross every page, and a page faults in only once.
-      const std::size_t first = rows * static_cast<std::size_t>(member) / members;
-      const std::size_t last = rows * static_cast<std::size_t>(member + 1) / members;
-      for (std::size_t k = first * cols; k < last * cols; k += 512) copy[k] = 0.0;
-      team.Sync();
-    }
     for (std::size_t slice = static_cast<std::size_t>(member); slice < slices;
          slice += static_cast<std::size_t>(members)) {
       const std::size_t c0 = slice * kSlice, c1 = std::min(cols, c0 + kSlice);
@@ -150,8 +139,6 @@ MatrixNorms NormsPass(const DenseMatrix& a, int threads, double* copy, bool fres
           sums[j] += x;
         }
         parts[i] = s;
-        if (copy != nullptr)
-          std::memcpy(copy + i * cols + c0, row + c0, (c1 - c0) * sizeof(double));
       }
     }
   });
@@ -177,34 +164,10 @@ FactorFigures FactorsAndInverseNorm(double* lu, const std::int32_t* exchanges, i
   return figures;
 }
 
-// `fresh`: the copy's pages were never touched.
-void CopyInto(const DenseMatrix& a, DenseMatrix& copy, MatrixNorms& norms, int threads,
-              bool fresh) {
-  const std::size_t rows = static_cast<std::size_t>(a.Rows());
-  const std::size_t cols = static_cast<std::size_t>(a.Cols());
-  // Alone, a member copies faster in one stretch than slice by slice.
-  if (NormsMembers(rows, cols, threads) == 1) {
-    if (rows * cols > 0) std::memcpy(copy.Data(), a.Data(), rows * cols * sizeof(double));
-    norms = NormsPass(a, 1, nullptr, false);
-    return;
-  }
-  norms = NormsPass(a, threads, copy.Data(), fresh);
-}
-
 }  // namespace
 
 MatrixNorms Norms(const DenseMatrix& a, int threads) {
-  return NormsPass(a, threads, nullptr, false);
-}
-
-void CopyWithNorms(const DenseMatrix& a, DenseMatrix& copy, MatrixNorms& norms, int threads) {
-  CopyInto(a, copy, norms, threads, false);
-}
-
-DenseMatrix CopyWithNorms(const DenseMatrix& a, MatrixNorms& norms, int threads) {
-  DenseMatrix copy(a.Rows(), a.Cols(), DenseMatrix::Unset{});
-  CopyInto(a, copy, norms, threads, true);
-  return copy;
+  return NormsPass(a, threads);
 }
 
 Accuracy AssessSolution(const DenseMatrix& a, const DenseVector& b, FactoredSolution& solved,
@@ -238,12 +201,9 @@ Accuracy AssessSolution(const DenseVector& b, const DenseVector& x, const DenseV
   return Judge(singular, eta, singular ? HUGE_VAL : factors.condition);
 }
 
-namespace {
-
-// SubstituteAndJudge with the norms given, or (null) worked out here.
-JudgedSolution Substituted(const DenseMatrix& a, const DenseVector& b, Elimination& eliminated,
-                           const MatrixNorms* given, int threads,
-                           const std::function<void(const DenseVector& x)>& substituted) {
+JudgedSolution SubstituteAndJudge(const DenseMatrix& a, const DenseVector& b,
+                                  Elimination& eliminated, int threads,
+                                  const std::function<void(const DenseVector& x)>& substituted) {
   const int n = b.Length();
   const int all = ResolveThreadCount(threads);
   // The estimate needs only the factors; the back substitution is one thread
@@ -253,8 +213,8 @@ JudgedSolution Substituted(const DenseMatrix& a, const DenseVector& b, Eliminati
   const bool beside = all >= 2 && n >= kBesideFrom;
   const int estimateThreads = beside ? all / 2 : all;
   const int residualThreads = all - (beside ? estimateThreads : 0);
-  const bool normsBeside = beside && given == nullptr && residualThreads >= 2;
-  MatrixNorms norms = given != nullptr ? *given : MatrixNorms{};
+  const bool normsBeside = beside && residualThreads >= 2;
+  MatrixNorms norms;
   DenseVector x(n);
   std::optional<DenseVector> residual;
   FactorFigures figures;
@@ -282,24 +242,10 @@ JudgedSolution Substituted(const DenseMatrix& a, const DenseVector& b, Eliminati
     substitute();
     estimate();
   }
-  if (given == nullptr && !normsBeside) norms = Norms(a, all);
+  if (!normsBeside) norms = Norms(a, all);
   if (!figures.zeroPivot) figures.condition = norms.one * figures.condition;
   const Accuracy accuracy = AssessSolution(b, x, *residual, norms, figures);
   return {std::move(x), std::move(*residual), accuracy};
-}
-
-}  // namespace
-
-JudgedSolution SubstituteAndJudge(const DenseMatrix& a, const DenseVector& b,
-                                  Elimination& eliminated, const MatrixNorms& norms, int threads,
-                                  const std::function<void(const DenseVector& x)>& substituted) {
-  return Substituted(a, b, eliminated, &norms, threads, substituted);
-}
-
-JudgedSolution SubstituteAndJudge(const DenseMatrix& a, const DenseVector& b,
-                                  Elimination& eliminated, int threads,
-                                  const std::function<void(const DenseVector& x)>& substituted) {
-  return Substituted(a, b, eliminated, nullptr, threads, substituted);
 }
 
 }  // namespace solve

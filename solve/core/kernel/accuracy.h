@@ -75,13 +75,6 @@ struct MatrixNorms {
 };
 MatrixNorms Norms(const DenseMatrix& a, int threads = 0);
 
-// A copy of a for the elimination to work on, and Norms(a)'s bits from the
-// same pass over a: the run reads its matrix once for both.
-DenseMatrix CopyWithNorms(const DenseMatrix& a, MatrixNorms& norms, int threads = 0);
-// The same into `copy`, a matrix of a's shape made beforehand, whose pages
-// a run touches while nothing else is going on (TouchPages).
-void CopyWithNorms(const DenseMatrix& a, DenseMatrix& copy, MatrixNorms& norms, int threads = 0);
-
 // AssessSolution in two parts, for a run that works out the first beside the
 // back substitution. First what needs only the factors: whether a pivot is
 // zero and, when none is, ||A||_1 times the estimate of ||A^-1||_1. Uses up
@@ -100,7 +93,9 @@ Accuracy AssessSolution(const DenseVector& b, const DenseVector& x, const DenseV
 
 // A run's steps once its elimination is done: x by BackSubstitute, the
 // residual A x - b against a and b as given, and the verdict, whose
-// condition estimate runs beside the other two from order kBesideFrom on.
+// condition estimate and a's norms run beside the back substitution from
+// order kBesideFrom on (the norms on the threads that the residual takes
+// afterwards, so the copy the elimination works on can be a plain one).
 // Everything comes out as SolveSystemKeepingFactors, Multiply and
 // AssessSolution give it, bit for bit. `substituted`, when set, is called on
 // the calling thread with x once it is known, before the residual is worked
@@ -111,12 +106,6 @@ struct JudgedSolution {
   DenseVector residual;
   Accuracy accuracy;
 };
-JudgedSolution SubstituteAndJudge(
-    const DenseMatrix& a, const DenseVector& b, Elimination& eliminated, const MatrixNorms& norms,
-    int threads = 0, const std::function<void(const DenseVector& x)>& substituted = {});
-// The same with a's norms worked out here: from order kBesideFrom on, beside
-// the back substitution and the estimate, on the threads that the residual
-// takes afterwards; so the copy the elimination works on can be a plain one.
 JudgedSolution SubstituteAndJudge(
     const DenseMatrix& a, const DenseVector& b, Elimination& eliminated, int threads = 0,
     const std::function<void(const DenseVector& x)>& substituted = {});

@@ -337,8 +337,8 @@ TEST(AssessSolutionTest, FiguresDoNotDependOnTheThreadCount) {
   }
 }
 
-// A run's steps after the elimination (the copy and its norms in one pass,
-// the estimate beside the back substitution from order 512 on) against the
+// A run's steps after the elimination (a plain copy, the estimate and the
+// norms beside the back substitution from order 512 on) against the
 // plain composition: x, the residual and every figure bit for bit, at any
 // thread count.
 TEST(AssessSolutionTest, SubstituteAndJudgeGivesThePlainFigures) {
@@ -357,46 +357,33 @@ TEST(AssessSolutionTest, SubstituteAndJudgeGivesThePlainFigures) {
     const DenseVector plainResidual = Subtract(Multiply(a, plain->x), b);
     const Accuracy whole = AssessSolution(a, b, *plain, plainResidual, 1);
     const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(n);
-    // The norms from the copy's pass, or worked out beside the back
-    // substitution (after a plain copy).
-    for (const bool normsGiven : {true, false}) {
-      for (int threads : {1, 2, 7}) {
-        SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads) +
-                     (normsGiven ? ", norms given" : ", norms worked out"));
-        SolveOptions options;
-        options.threads = threads;
-        MatrixNorms norms;
-        DenseMatrix copy(a.Rows(), a.Cols(), DenseMatrix::Unset{});
-        if (normsGiven) {
-          CopyWithNorms(a, copy, norms, threads);
-        } else {
-          CopyEntries(a, copy, threads);
-        }
-        std::optional<Elimination> e =
-            EliminateKeepingFactors(std::move(copy), DenseVector(b), options);
-        ASSERT_TRUE(e);
-        int substituted = 0;
-        std::vector<double> handed;  // x as the callback saw it, before the residual
-        const auto seen = [&](const DenseVector& x) {
-          ++substituted;
-          handed.assign(x.Data(), x.Data() + x.Length());
-        };
-        const JudgedSolution judged = normsGiven
-                                          ? SubstituteAndJudge(a, b, *e, norms, threads, seen)
-                                          : SubstituteAndJudge(a, b, *e, threads, seen);
-        EXPECT_EQ(substituted, 1);
-        EXPECT_EQ(std::memcmp(judged.x.Data(), plain->x.Data(), bytes), 0);
-        ASSERT_EQ(handed.size(), static_cast<std::size_t>(n));
-        EXPECT_EQ(std::memcmp(handed.data(), plain->x.Data(), bytes), 0);
-        EXPECT_EQ(std::memcmp(judged.residual.Data(), plainResidual.Data(), bytes), 0);
-        const Accuracy& parts = judged.accuracy;
-        EXPECT_EQ(std::memcmp(&parts.backwardError, &whole.backwardError, sizeof(double)), 0);
-        EXPECT_EQ(std::memcmp(&parts.conditionEstimate, &whole.conditionEstimate, sizeof(double)),
-                  0);
-        EXPECT_EQ(std::memcmp(&parts.forwardError, &whole.forwardError, sizeof(double)), 0);
-        EXPECT_EQ(parts.digits, whole.digits);
-        EXPECT_EQ(VerdictName(parts.verdict), VerdictName(whole.verdict));
-      }
+    for (int threads : {1, 2, 7}) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+      SolveOptions options;
+      options.threads = threads;
+      DenseMatrix copy(a.Rows(), a.Cols(), DenseMatrix::Unset{});
+      CopyEntries(a, copy, threads);
+      std::optional<Elimination> e =
+          EliminateKeepingFactors(std::move(copy), DenseVector(b), options);
+      ASSERT_TRUE(e);
+      int substituted = 0;
+      std::vector<double> handed;  // x as the callback saw it, before the residual
+      const auto seen = [&](const DenseVector& x) {
+        ++substituted;
+        handed.assign(x.Data(), x.Data() + x.Length());
+      };
+      const JudgedSolution judged = SubstituteAndJudge(a, b, *e, threads, seen);
+      EXPECT_EQ(substituted, 1);
+      EXPECT_EQ(std::memcmp(judged.x.Data(), plain->x.Data(), bytes), 0);
+      ASSERT_EQ(handed.size(), static_cast<std::size_t>(n));
+      EXPECT_EQ(std::memcmp(handed.data(), plain->x.Data(), bytes), 0);
+      EXPECT_EQ(std::memcmp(judged.residual.Data(), plainResidual.Data(), bytes), 0);
+      const Accuracy& parts = judged.accuracy;
+      EXPECT_EQ(std::memcmp(&parts.backwardError, &whole.backwardError, sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(&parts.conditionEstimate, &whole.conditionEstimate, sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(&parts.forwardError, &whole.forwardError, sizeof(double)), 0);
+      EXPECT_EQ(parts.digits, whole.digits);
+      EXPECT_EQ(VerdictName(parts.verdict), VerdictName(whole.verdict));
     }
   }
 }
@@ -455,10 +442,9 @@ TEST(NormsTest, MatchThePlainSumsAtAnyThreadCount) {
   }
 }
 
-// The copy holds every entry's bits, NaN and infinities included, and the
-// norms are Norms' own, whatever the shape and the thread count; the same
-// when the copy goes into a matrix made beforehand.
-TEST(NormsTest, CopyWithNormsCopiesExactlyAndGivesTheSameNorms) {
+// Norms' slices give the same bits at any thread count, whatever the shape,
+// with NaN, infinities and -0 among the entries.
+TEST(NormsTest, EveryShapeGivesTheSameBitsAtAnyThreadCount) {
   const struct {
     const char* name;
     int rows, cols;
@@ -478,21 +464,9 @@ TEST(NormsTest, CopyWithNormsCopiesExactlyAndGivesTheSameNorms) {
     const MatrixNorms expected = Norms(a, 1);
     for (int threads : {1, 2, 7}) {
       SCOPED_TRACE(std::string(shape.name) + ", threads " + std::to_string(threads));
-      MatrixNorms norms;
-      const DenseMatrix copy = CopyWithNorms(a, norms, threads);
-      ASSERT_EQ(copy.Rows(), a.Rows());
-      ASSERT_EQ(copy.Cols(), a.Cols());
-      const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(a.Rows()) * a.Cols();
-      EXPECT_EQ(std::memcmp(copy.Data(), a.Data(), bytes), 0);
+      const MatrixNorms norms = Norms(a, threads);
       EXPECT_EQ(std::memcmp(&norms.one, &expected.one, sizeof(double)), 0);
       EXPECT_EQ(std::memcmp(&norms.infinity, &expected.infinity, sizeof(double)), 0);
-
-      DenseMatrix into(shape.rows, shape.cols, DenseMatrix::Unset{});
-      MatrixNorms intoNorms;
-      CopyWithNorms(a, into, intoNorms, threads);
-      EXPECT_EQ(std::memcmp(into.Data(), a.Data(), bytes), 0);
-      EXPECT_EQ(std::memcmp(&intoNorms.one, &expected.one, sizeof(double)), 0);
-      EXPECT_EQ(std::memcmp(&intoNorms.infinity, &expected.infinity, sizeof(double)), 0);
     }
   }
 }
