@@ -153,8 +153,8 @@ MatrixNorms NormsPass(const DenseMatrix& a, int threads) {
   return norms;
 }
 
-// AssessFactors before the product with ||A||_1: `condition` holds the
-// estimate of ||A^-1||_1.
+// FactorFigures before the product with ||A||_1: `condition` holds the
+// estimate of ||A^-1||_1. Uses up the factors (InvertDivisors).
 FactorFigures FactorsAndInverseNorm(double* lu, const std::int32_t* exchanges, int n, int threads) {
   const Factors factors{lu, exchanges, n};
   FactorFigures figures;
@@ -183,13 +183,6 @@ Accuracy AssessSolution(const DenseMatrix& a, const DenseVector& b, FactoredSolu
   const double condition =
       singular ? HUGE_VAL : norms.one * EstimateInverseOneNorm(factors, threads);
   return Judge(singular, eta, condition);
-}
-
-FactorFigures AssessFactors(double* lu, const std::int32_t* exchanges, int n, double oneNorm,
-                            int threads) {
-  FactorFigures figures = FactorsAndInverseNorm(lu, exchanges, n, threads);
-  if (!figures.zeroPivot) figures.condition = oneNorm * figures.condition;
-  return figures;
 }
 
 Accuracy AssessSolution(const DenseVector& b, const DenseVector& x, const DenseVector& residual,

@@ -76,15 +76,13 @@ struct MatrixNorms {
 MatrixNorms Norms(const DenseMatrix& a, int threads = 0);
 
 // AssessSolution in two parts, for a run that works out the first beside the
-// back substitution. First what needs only the factors: whether a pivot is
-// zero and, when none is, ||A||_1 times the estimate of ||A^-1||_1. Uses up
-// the factors (InvertDivisors), as AssessSolution does.
+// back substitution (SubstituteAndJudge). First what needs only the factors:
+// whether a pivot is zero and, when none is, ||A||_1 times the estimate of
+// ||A^-1||_1.
 struct FactorFigures {
   bool zeroPivot = false;
   double condition = 0.0;  // meaningful without a zero pivot
 };
-FactorFigures AssessFactors(double* lu, const std::int32_t* exchanges, int n, double oneNorm,
-                            int threads = 0);
 
 // Then AssessSolution's figures, bit for bit, from those, a's norms, b, x and
 // the residual A x - b.
