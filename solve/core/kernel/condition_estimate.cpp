@@ -115,6 +115,16 @@ SOLVE_TARGET_AVX2 void InvertRowAvx2(double* row, std::size_t count) {
   InvertRow(row + i, count - i);
 }
 
+// A row's divisors [0, count) as InvertDivisors leaves them, four at a time
+// where the machine has AVX2.
+void InvertSegment(double* row, std::size_t count, bool avx2) {
+  if (avx2) {
+    InvertRowAvx2(row, count);
+  } else {
+    InvertRow(row, count);
+  }
+}
+
 // One member's share of InvertDivisors: rows of the lower triangle by
 // ticket-free shares of about equal area.
 void InvertShare(double* lu, std::size_t n, int member, int members) {
@@ -124,13 +134,7 @@ void InvertShare(double* lu, std::size_t n, int member, int members) {
   };
   const std::size_t first = edge(m), last = member + 1 == members ? n : edge(m + 1);
   const bool avx2 = HasAvx2Fma();
-  for (std::size_t j = first; j < last; ++j) {
-    if (avx2) {
-      InvertRowAvx2(lu + j * n, j);
-    } else {
-      InvertRow(lu + j * n, j);
-    }
-  }
+  for (std::size_t j = first; j < last; ++j) InvertSegment(lu + j * n, j, avx2);
 }
 
 }  // namespace
@@ -170,18 +174,38 @@ std::size_t PartsSize(std::size_t n) {
   return (n / kChunk + 1) * kBlock;
 }
 
+// Where a solve turns the divisors into reciprocals as it meets them: lu is
+// the factors' block, writable; nullptr when they are reciprocals already.
+struct Inverting {
+  double* lu = nullptr;
+  bool avx2 = false;
+};
+void InvertForSteps(const Inverting& invert, std::size_t n, std::size_t i0, std::size_t i1,
+                    bool ownBlock, std::size_t first, std::size_t last) {
+  for (std::size_t j = first; j < last; ++j)
+    InvertSegment(invert.lu + j * n + i0, (ownBlock ? j : i1) - i0, invert.avx2);
+}
+
 // The elimination is U = M A with M = L(n-2) P(n-2) ... L(0) P(0): P(i) the
 // exchange of step i, L(i) the step itself, which replaces every row j > i
 // whose divisor e is usable by row j / e - row i / d(i). Exchanges move whole
 // rows, so the divisors left of the diagonal sit where their rows ended, and
 // M = L'(n-2) ... L'(0) P with all exchanges first, as LAPACK's getrs has it.
 // Rows [first, last) of v <- M v take the steps [i0, i1), for every vector.
+//
+// A solve that meets the divisors as the elimination left them (`invert`)
+// turns each row's steps into InvertDivisors' reciprocals just before it
+// takes them, and with `ownBlock` also the row's steps after i1 that lie
+// left of its diagonal: the rows of the next block, whose own triangle
+// member 0 takes next. Every divisor is met exactly once in a solve with A,
+// so the first one inverts them all, without a pass of its own.
 void StepRows(const double* lu, std::size_t n, double* vectors, std::size_t m,
               const double* scaledAll, std::size_t i0, std::size_t i1, std::size_t first,
-              std::size_t last) {
+              std::size_t last, const Inverting& invert = {}, bool ownBlock = false) {
   std::size_t j = first;
   // Four rows at once: four chains instead of one.
   for (; j + 4 <= last; j += 4) {
+    if (invert.lu != nullptr) InvertForSteps(invert, n, i0, i1, ownBlock, j, j + 4);
     const double* r0 = lu + j * n;
     const double *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
     for (std::size_t k = 0; k < m; ++k) {
@@ -199,6 +223,7 @@ void StepRows(const double* lu, std::size_t n, double* vectors, std::size_t m,
     }
   }
   for (; j < last; ++j) {
+    if (invert.lu != nullptr) InvertForSteps(invert, n, i0, i1, ownBlock, j, j + 1);
     const double* row = lu + j * n;
     for (std::size_t k = 0; k < m; ++k) {
       double* v = vectors + k * n;
@@ -214,7 +239,8 @@ void StepRows(const double* lu, std::size_t n, double* vectors, std::size_t m,
 // once all its steps are in: row by row along the rows, four rows at once
 // (four chains), the steps among the four last.
 void StepBlock(const double* lu, std::size_t n, double* vectors, std::size_t m, double* scaledAll,
-               std::size_t i0, std::size_t i1) {
+               std::size_t i0, std::size_t i1, const Inverting& invert = {}) {
+  if (invert.lu != nullptr) InvertForSteps(invert, n, i0, i1, true, i0, i1);
   for (std::size_t k = 0; k < m; ++k) {
     double* v = vectors + k * n;
     double* scaled = scaledAll + k * n;
@@ -286,7 +312,7 @@ constexpr std::size_t kTicketRows = 16;
 // member 0 takes them: while it does, the others already work on the rows
 // beyond, which the next block's own rows were taken ahead of.
 void SolveMember(const Factors& f, double* vectors, std::size_t m, ThreadTeam& team, int member,
-                 SolveScratch& scratch) {
+                 SolveScratch& scratch, const Inverting& invert = {}) {
   const std::size_t n = static_cast<std::size_t>(f.n);
   const double* lu = f.lu;
   double* scaled = scratch.scaled.data();
@@ -304,18 +330,18 @@ void SolveMember(const Factors& f, double* vectors, std::size_t m, ThreadTeam& t
   // v <- M v: step i takes v(i) / d(i) from every row below that it changed.
   // Each row segment is read once for all the vectors.
   if (n > 1) {
-    if (member == 0) StepBlock(lu, n, vectors, m, scaled, 0, std::min(kBlock, n - 1));
+    if (member == 0) StepBlock(lu, n, vectors, m, scaled, 0, std::min(kBlock, n - 1), invert);
     team.Sync();
   }
   for (std::size_t i0 = 0; i0 + 1 < n; i0 += kBlock) {
     const std::size_t i1 = std::min(i0 + kBlock, n - 1), i2 = std::min(i1 + kBlock, n - 1);
     if (member == 0) ticket.store(0);
     const auto [first, last] = Share(i1, i2, member, members);
-    StepRows(lu, n, vectors, m, scaled, i0, i1, first, last);
+    StepRows(lu, n, vectors, m, scaled, i0, i1, first, last, invert, true);
     team.Sync();
     if (member == 0 && i1 < i2) StepBlock(lu, n, vectors, m, scaled, i1, i2);
     byTicket(i2, n, [&](std::size_t from, std::size_t to) {
-      StepRows(lu, n, vectors, m, scaled, i0, i1, from, to);
+      StepRows(lu, n, vectors, m, scaled, i0, i1, from, to, invert);
     });
     team.Sync();
   }
@@ -342,12 +368,20 @@ void SolveMember(const Factors& f, double* vectors, std::size_t m, ThreadTeam& t
 
 }  // namespace
 
-void SolveWithFactors(const Factors& f, double* vectors, int threads, int count) {
+namespace {
+
+void Solve(const Factors& f, double* vectors, int threads, int count, const Inverting& invert) {
   const std::size_t n = static_cast<std::size_t>(f.n), m = static_cast<std::size_t>(count);
   Exchange(f, vectors, m);
   SolveScratch scratch{std::vector<double>(m * n), std::vector<double>(m * n, 0.0), {}};
   ThreadTeam team(Members(n, threads));
-  team.Run([&](int member) { SolveMember(f, vectors, m, team, member, scratch); });
+  team.Run([&](int member) { SolveMember(f, vectors, m, team, member, scratch, invert); });
+}
+
+}  // namespace
+
+void SolveWithFactors(const Factors& f, double* vectors, int threads, int count) {
+  Solve(f, vectors, threads, count, {});
 }
 
 // A^-T = M^T U^-T, with M^T = P^T L'(0)^T ... L'(n-2)^T.
@@ -536,15 +570,18 @@ double EstimateOneNorm(int size, const std::function<void(double*, int)>& apply,
 
 namespace {
 
-// EstimateInverseOneNorm, after InvertDivisors on the same team when
-// `invert` (f's lu) is given.
+// EstimateInverseOneNorm; when `invert` (f's lu) is given, its divisors are
+// as the elimination left them, and the first solve, which comes before any
+// other, turns them into InvertDivisors' reciprocals as it goes.
 double EstimateInverse(const Factors& f, double* invert, int threads) {
   const std::size_t n = static_cast<std::size_t>(f.n);
   const int members = Members(n, threads);
+  Inverting inverting{invert, invert != nullptr && HasAvx2Fma()};
+  // The inverting, for the first solve only.
+  const auto take = [&inverting] { return std::exchange(inverting, Inverting{}); };
   if (members == 1) {
-    if (invert != nullptr) InvertDivisors(invert, f.n, 1);
     return EstimateOneNorm(
-        f.n, [&](double* v, int count) { SolveWithFactors(f, v, 1, count); },
+        f.n, [&](double* v, int count) { Solve(f, v, 1, count, take()); },
         [&](double* v) { SolveTransposedWithFactors(f, v, 1); });
   }
   // One team for all the solves, whose threads would otherwise be started
@@ -554,20 +591,17 @@ double EstimateInverse(const Factors& f, double* invert, int threads) {
   Job job = Job::kDone;
   double* jobVectors = nullptr;
   std::size_t jobCount = 0;
+  Inverting jobInverting;
   SolveScratch scratch{{}, {}, std::vector<double>(2 * PartsSize(n))};
   double estimate = 0.0;
   ThreadTeam team(members);
   team.Run([&](int member) {
-    if (invert != nullptr) {
-      InvertShare(invert, n, member, members);
-      team.Sync();
-    }
     if (member != 0) {
       for (;;) {
         team.Sync();
         if (job == Job::kDone) return;
         if (job == Job::kSolve) {
-          SolveMember(f, jobVectors, jobCount, team, member, scratch);
+          SolveMember(f, jobVectors, jobCount, team, member, scratch, jobInverting);
         } else {
           SolveTransposedMember(f, jobVectors, team, member, scratch);
         }
@@ -580,8 +614,9 @@ double EstimateInverse(const Factors& f, double* invert, int threads) {
       scratch.sums.assign(jobCount * n, 0.0);
       job = Job::kSolve;
       jobVectors = v;
+      jobInverting = take();
       team.Sync();
-      SolveMember(f, v, jobCount, team, 0, scratch);
+      SolveMember(f, v, jobCount, team, 0, scratch, jobInverting);
     };
     const auto solveTransposed = [&](double* v) {
       job = Job::kTransposed;

@@ -55,7 +55,9 @@ double EstimateOneNorm(int n, const std::function<void(double*, int)>& apply,
 double EstimateInverseOneNorm(const Factors& f, int threads = 1);
 
 // InvertDivisors(lu, n, threads), then EstimateInverseOneNorm of the factors
-// so made, on one team: the same bits, one start of threads fewer.
+// so made: the same bits, the factors left the same, with the divisors
+// inverted by the first solve as it meets them rather than in a pass of
+// their own.
 double InvertAndEstimateInverseOneNorm(double* lu, const std::int32_t* exchanges, int n,
                                        int threads = 1);
 
