@@ -1,5 +1,9 @@
 #include "solve/core/pipeline.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -27,6 +31,16 @@ RunOutcome Failed(std::string error) {
 
 RunOutcome Cancelled() {
   return {Status::Cancelled()};
+}
+
+// The reading's and the elimination's buffers, freed by now, keep their pages
+// in the allocator's heaps (megabytes of small pages): handed back while the
+// estimate finishes, they no longer wait for the process's exit (or the next
+// run) to be released, which took a millisecond or two at its end.
+void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
 }
 
 RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& columnFile,
@@ -118,6 +132,7 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
       } else {
         team.Sync();  // the text is there
         prepared = replacement.Prepare(solutionFile, text);
+        ReleaseFreedMemory();
       }
     });
   } else {
