@@ -204,8 +204,21 @@ std::size_t TrailingItems(const Deal& deal, const Outside& out, std::size_t m) {
   return deal.Count(m) * kHalves * out.Items(kGroupWidth);
 }
 
+// The items of the trailing update that the next block's factoring needs:
+// its rows [i1, i2) in the column item that holds its panel columns. They are
+// their owners' first items; the member that finishes the last of them
+// calls ready(), once.
+struct NextRows {
+  std::size_t i1, i2;  // i1 == i2 when there is no next block
+  std::size_t column;
+  std::size_t needed;  // items of kGroupRows rows that cover them
+  std::atomic<std::size_t>* done;
+};
+
+template <class Ready>
 void TrailingPhase(Shared& sh, const Outside& out, const Deal& deal, Cursor* cursors,
-                   std::size_t member, Phase& phase, ThreadTeam& team) {
+                   std::size_t member, Phase& phase, ThreadTeam& team, const NextRows& look,
+                   const Ready& ready) {
   Drain(
       cursors, deal.members, member, true, true,
       [&](std::size_t m) { return TrailingItems(deal, out, m); },
@@ -222,6 +235,9 @@ void TrailingPhase(Shared& sh, const Outside& out, const Deal& deal, Cursor* cur
           if (nextRow + kGroupRows <= nextLast) next = sh.Row(nextRow) + c;
         }
         if (r0 < last) UpdateItem(sh, out, c, w, r0, std::min(last, r0 + kGroupRows), next);
+        if (item / perColumn == look.column && r0 >= look.i1 && r0 < look.i2 &&
+            look.done->fetch_add(1, std::memory_order_acq_rel) + 1 == look.needed)
+          ready();
       },
       phase, team);
 }
@@ -273,6 +289,20 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
   block::Scratch<double> factoredRows(blocks * kSteps * kSteps), factoredB(blocks * kSteps);
   std::vector<std::atomic<bool>> factoredKept(blocks);
   std::vector<Count> pastFactoring(blocks);
+  // A block factored ahead, during the trailing update of the block before,
+  // by the member that finished the last items on its rows: that member's
+  // own factors, which it leaves alone until the block's panel phase is over
+  // (it factors again only in a later trailing update or block). The others
+  // then need not each factor the block after the trailing update; a member
+  // that comes before they are published factors it itself, with the same bits.
+  std::vector<std::atomic<const block::BlockFactors*>> factoredAhead(blocks);
+  std::vector<std::atomic<std::size_t>> nextRowsDone(blocks);
+  const auto keep = [&](std::size_t block, const block::BlockFactors& f) {
+    if (factoredKept[block].exchange(true)) return;
+    const std::size_t B = std::min((block + 1) * kSteps, n - 1) - block * kSteps;
+    std::copy_n(f.rows.data(), B * B, factoredRows.data() + block * kSteps * kSteps);
+    std::copy_n(f.b.data(), B, factoredB.data() + block * kSteps);
+  };
   const auto storeFactored = [&](std::size_t block) {
     const std::size_t i0 = block * kSteps, B = std::min(i0 + kSteps, n - 1) - i0;
     for (std::size_t r = 0; r < B; ++r)
@@ -323,32 +353,31 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
       bool left = sh.tickets[block].load(std::memory_order_relaxed) < chunks;
       for (std::size_t m = 0; m < members && !left; ++m)
         left = panelCursors[m].next.load(std::memory_order_relaxed) < deal.Count(m);
-      // Without a zero pivot inside the block, every member factors the
-      // block's rows in its own scratch (the same bits everywhere, so no one
-      // waits for one member to do it); then, in one phase, the rows below
+      // Without a zero pivot inside the block, the factors made ahead are
+      // used, or, if they are not there yet, the member factors the block's
+      // rows in its own scratch (the same bits everywhere, so no one waits
+      // for one member to do it); then, in one phase, the rows below
       // take their panel steps and the pivot rows their outer columns:
       // disjoint rows that need only the factors. A member takes its own rows'
       // panel first, then pivot-row chunks, then helps with others' rows.
       // Only a possible exchange needs the lock-step panel, after which the
       // rows may have moved; every member comes to it, since none has taken
       // an item.
-      const bool fast = !left || block::FactorBlockRows(sh, i0, i1, &factors);
-      if (left && fast && !factoredKept[block].exchange(true)) {
-        const std::size_t B = i1 - i0;
-        std::copy_n(factors.rows.data(), B * B, factoredRows.data() + block * kSteps * kSteps);
-        std::copy_n(factors.b.data(), B, factoredB.data() + block * kSteps);
-      }
+      const block::BlockFactors* ahead = factoredAhead[block].load(std::memory_order_acquire);
+      const block::BlockFactors& f = ahead != nullptr ? *ahead : factors;
+      const bool fast = !left || ahead != nullptr || block::FactorBlockRows(sh, i0, i1, &factors);
+      // Factors made ahead were kept by the member that made them.
+      if (left && fast && ahead == nullptr) keep(block, factors);
       if (pastFactoring[block].value.fetch_add(1, std::memory_order_acq_rel) + 1 == members &&
           factoredKept[block].load(std::memory_order_acquire))
         storeFactored(block);
       if (fast) {
         if (left) {
-          PanelPhase(sh, i0, i1, factors, deal, panelCursors, self, true, false, panel, team);
-          FinishPivotRows(
-              sh, i0, i1, out,
-              PivotSteps{factors.pending.data(), factors.counts.data(), factors.diagonal.data()},
-              sh.tickets[block], chunkDone);
-          PanelPhase(sh, i0, i1, factors, deal, panelCursors, self, false, true, panel, team);
+          PanelPhase(sh, i0, i1, f, deal, panelCursors, self, true, false, panel, team);
+          FinishPivotRows(sh, i0, i1, out,
+                          PivotSteps{f.pending.data(), f.counts.data(), f.diagonal.data()},
+                          sh.tickets[block], chunkDone);
+          PanelPhase(sh, i0, i1, f, deal, panelCursors, self, false, true, panel, team);
         }
         team.WaitUntil([&] { return panel.Over(); });
       } else {
@@ -369,7 +398,14 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
       }
       // Every member reads the verdict on the block before at the same place.
       if (stopAfter.load(std::memory_order_acquire) < block) return;
-      TrailingPhase(sh, out, deal, trailingCursors, self, trailing, team);
+      const std::size_t i2 = std::min(i1 + kSteps, n - 1);
+      const NextRows next{i1, i2, (out.leftWidth + kGroupWidth - 1) / kGroupWidth,
+                          (i2 - i1 + kGroupRows - 1) / kGroupRows, &nextRowsDone[block]};
+      TrailingPhase(sh, out, deal, trailingCursors, self, trailing, team, next, [&] {
+        if (!block::FactorBlockRows(sh, i1, i2, &factors)) return;
+        keep(block + 1, factors);
+        factoredAhead[block + 1].store(&factors, std::memory_order_release);
+      });
       if (i1 == n - 1 && member == 0 && options.progress) judge(block, i1);
     }
   });

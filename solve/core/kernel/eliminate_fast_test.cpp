@@ -139,6 +139,37 @@ TEST(ForwardEliminateFastTest, MatchesTheReferenceBitForBit) {
     }
 }
 
+// Over many blocks each block is factored once ahead, by whichever member
+// finishes the trailing items on its rows last, or by every member itself
+// when that is late; with fewer members than a block's eight row groups an
+// owner holds several of them. Every way must give the reference's bits.
+TEST(ForwardEliminateFastTest, MatchesTheReferenceOverManyBlocksAtOddThreadCounts) {
+  std::uint64_t seed = 700;
+  for (int n : {200, 333})
+    for (Flavour flavour : {Flavour::kDense, Flavour::kExchanges, Flavour::kSkippedRows}) {
+      const System s = MakeSystem(n, flavour, seed++);
+      std::vector<double> wantA, wantB, wantFactors, wantFactorsB;
+      Reference(s, &wantA, &wantB);
+      Reference(s, &wantFactors, &wantFactorsB, LeftOfDiagonal::kFactors);
+      for (int threads : {3, 5, 9, 15})
+        for (EliminateScope scope : {EliminateScope::kUpperAndB, EliminateScope::kWholeMatrix})
+          for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE("n=" + std::to_string(n) + " flavour=" + std::to_string(int(flavour)) +
+                         " threads=" + std::to_string(threads) +
+                         " whole=" + std::to_string(scope == EliminateScope::kWholeMatrix));
+            std::vector<double> a = s.a, b = s.b;
+            FastEliminateOptions options;
+            options.threads = threads;
+            options.scope = scope;
+            ASSERT_TRUE(ForwardEliminateFast(a.data(), b.data(), n, options));
+            ASSERT_EQ(FirstDifference(a, scope == EliminateScope::kUpperAndB ? wantFactors : wantA,
+                                      n, false),
+                      "");
+            ASSERT_EQ(std::memcmp(b.data(), wantB.data(), b.size() * sizeof(double)), 0);
+          }
+    }
+}
+
 // The default scope skips the columns left of each pivot: the reference
 // writes 1/1 - 2/2 = 0 into a(1,0), the kernel leaves the 1 it never reads.
 TEST(ForwardEliminateFastTest, UpperScopeLeavesTheEntriesBelowTheDiagonal) {
