@@ -398,7 +398,8 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
       }
       // Every member reads the verdict on the block before at the same place.
       if (stopAfter.load(std::memory_order_acquire) < block) return;
-      const std::size_t i2 = std::min(i1 + kSteps, n - 1);
+      // One member alone saves nothing by factoring ahead.
+      const std::size_t i2 = members > 1 ? std::min(i1 + kSteps, n - 1) : i1;
       const NextRows next{i1, i2, (out.leftWidth + kGroupWidth - 1) / kGroupWidth,
                           (i2 - i1 + kGroupRows - 1) / kGroupRows, &nextRowsDone[block]};
       TrailingPhase(sh, out, deal, trailingCursors, self, trailing, team, next, [&] {
