@@ -124,43 +124,55 @@ RunOutcome RunSteps(int n, const std::string& matrixFile, const std::string& col
           handOver();
         }));
   };
+  // After the verdict: the progress calls, then the old file replaced; in
+  // larger runs the other thread meanwhile frees the factors and the matrix,
+  // whose unmapping takes a few tenths of a millisecond each.
+  bool cancelled = false;
+  Status written;
+  const auto finish = [&] {
+    lap(timings.residual);
+    if (!early) eliminated.reset();  // the factors are done with
+    cancelled = !report(Stage::kEliminating, 1.0) || !report(Stage::kWriting, 0.0);
+    if (cancelled) return;
+    if (options.clock) mark = options.clock();
+    if (early) {
+      written = prepared.ok ? replacement.Commit() : prepared;
+    } else {
+      const DenseVector& x = judged->x;
+      text = SolutionText(x.Data(), static_cast<std::size_t>(x.Length()), options.threads);
+      written =
+          options.writeSolution ? options.writeSolution(text) : ReplaceFile(solutionFile, text);
+    }
+  };
   if (early) {
     ThreadTeam team(2);
     team.Run([&](int member) {
       if (member == 0) {
         judge([&team] { team.Sync(); });
+        team.Sync();  // the verdict is known
+        finish();
       } else {
         team.Sync();  // the text is there
         prepared = replacement.Prepare(solutionFile, text);
         ReleaseFreedMemory();
+        team.Sync();
+        eliminated.reset();
+        DenseMatrix done(std::move(a));
       }
     });
   } else {
     judge({});
+    finish();
   }
-  const DenseVector& x = judged->x;
-  const float discrepancy = static_cast<float>(SquaredNorm(judged->residual));
-  const Accuracy& accuracy = judged->accuracy;
-  lap(timings.residual);
-  eliminated.reset();  // the factors are done with
-  if (!report(Stage::kEliminating, 1.0)) return Cancelled();
-
-  if (!report(Stage::kWriting, 0.0)) return Cancelled();
-  if (options.clock) mark = options.clock();
-  Status written;
-  if (early) {
-    written = prepared.ok ? replacement.Commit() : prepared;
-  } else {
-    text = SolutionText(x.Data(), static_cast<std::size_t>(x.Length()), options.threads);
-    written = options.writeSolution ? options.writeSolution(text) : ReplaceFile(solutionFile, text);
-  }
+  if (cancelled) return Cancelled();
   if (!written.ok) {
     return Failed("cannot write solution file \"" + solutionFile + "\": " + written.message);
   }
   lap(timings.write);
   report(Stage::kWriting, 1.0);
 
-  return {Status::Ok(), discrepancy, timings, accuracy};
+  return {Status::Ok(), static_cast<float>(SquaredNorm(judged->residual)), timings,
+          judged->accuracy};
 }
 
 }  // namespace
