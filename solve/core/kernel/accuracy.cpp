@@ -106,6 +106,7 @@ Accuracy Judge(bool singular, double backwardError, double conditionEstimate) {
 namespace {
 
 constexpr std::size_t kSlice = 256;
+constexpr int kFewestResidualThreads = 3;
 
 int NormsMembers(std::size_t rows, std::size_t cols, int threads) {
   const std::size_t slices = (cols + kSlice - 1) / kSlice;
@@ -204,8 +205,15 @@ JudgedSolution SubstituteAndJudge(const DenseMatrix& a, const DenseVector& b,
   // work out the norms meanwhile. The figures do not depend on how the
   // threads are shared.
   const bool beside = all >= 2 && n >= kBesideFrom;
-  const int estimateThreads = beside ? all / 2 : all;
-  const int residualThreads = all - (beside ? estimateThreads : 0);
+  // The norms and the residual are two passes over a, the estimate four to
+  // six over the factors that meet at barriers: at n = 2000 three threads
+  // finish the first well before the second, and more only take cores from
+  // the estimate, whose barriers wait for any member put aside for them. In
+  // larger runs the estimate catches up (fewer barriers per row), so they
+  // get a thread per thousand rows, up to half of them.
+  const int residualThreads =
+      beside ? std::min(all - all / 2, std::max(kFewestResidualThreads, n / 1000)) : all;
+  const int estimateThreads = beside ? all - residualThreads : all;
   const bool normsBeside = beside && residualThreads >= 2;
   MatrixNorms norms;
   DenseVector x(n);
