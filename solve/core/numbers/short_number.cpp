@@ -716,6 +716,7 @@ struct LongDigits {
   std::uint64_t w;
   int q;
   bool negative;
+  bool exponent;  // written with one (kept by PlainRun only)
   std::size_t index, pos;
 };
 
@@ -906,9 +907,71 @@ __attribute__((noinline, target("avx2,bmi,bmi2,lzcnt"))) void RoundLongNumbers(
 // that the next numbers' shapes would use.
 constexpr unsigned kLongBatch = 32;
 
-// Where LongPlainRun stopped and how many numbers out holds then.
+// 10^q and 1 for q >= 0, 1 and 10^-q below, by q + 22: w * kTimes / kOver is
+// w * 10^q in one correctly rounded operation (the other one is exact).
+struct QuickScales {
+  double times[45], over[45];
+};
+
+constexpr QuickScales MakeQuickScales() {
+  QuickScales t{};
+  for (int q = -22; q <= 22; ++q) {
+    t.times[q + 22] = q >= 0 ? kPowers[q] : 1.0;
+    t.over[q + 22] = q >= 0 ? 1.0 : kPowers[-q];
+  }
+  return t;
+}
+
+constexpr QuickScales kQuickScales = MakeQuickScales();
+
+// RoundLongNumbers for a batch of PlainNumber's, pending[i] into out[i]:
+// those of w <= 2^53 and |q| <= 22 by one correctly rounded operation, as
+// ScaledValue does, the others by ComputeFloat. The two kinds are first
+// sorted into lists with no branch, since interleaved they alternate at
+// random. Returns how many were written with an exponent.
+__attribute__((noinline, target("avx2,bmi,bmi2,lzcnt"))) unsigned RoundPlainNumbers(
+    const LongDigits* pending, unsigned n, const char* text, std::size_t end, double* out) {
+  unsigned quick[kLongBatch], other[kLongBatch];
+  unsigned quickCount = 0, otherCount = 0, exponents = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    const LongDigits& d = pending[i];
+    exponents += d.exponent;
+    const unsigned isQuick =
+        (d.w <= (std::uint64_t{1} << 53)) & (static_cast<unsigned>(d.q + 22) <= 44);
+    quick[quickCount] = i;
+    other[otherCount] = i;
+    quickCount += isQuick;
+    otherCount += isQuick ^ 1;
+  }
+  for (unsigned j = 0; j < quickCount; ++j) {
+    const LongDigits& d = pending[quick[j]];
+    const double value = static_cast<double>(static_cast<std::int64_t>(d.w)) *
+                         kQuickScales.times[d.q + 22] / kQuickScales.over[d.q + 22];
+    out[quick[j]] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) |
+                                          (std::uint64_t{d.negative} << 63));
+  }
+  for (unsigned j = 0; j < otherCount; ++j) {
+    const unsigned i = other[j];
+    const LongDigits& d = pending[i];
+    double value;
+    const fast_float::adjusted_mantissa am = ComputeFloat(d.q, d.w);
+    if (am.power2 >= 0) {
+      fast_float::to_float(false, am, value);
+      value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) |
+                                    (std::uint64_t{d.negative} << 63));
+    } else {
+      value = ParseOne(text + d.pos, end - d.pos).value;
+    }
+    out[i] = value;
+  }
+  return exponents;
+}
+
+// Where LongPlainRun or PlainRun stopped and how many numbers out holds
+// then; `alike` where PlainRun stopped at a run of numbers of one shape.
 struct LongRunEnd {
   std::size_t pos, count;
+  bool alike;
 };
 
 // The long numbers of a block not yet rounded, and the long path's
@@ -945,7 +1008,189 @@ SOLVE_TARGET_AVX2 __attribute__((noinline)) LongRunEnd LongPlainRun(
     // Runs of up to 16 are the short paths' to try first.
     if (shape.run <= 16) break;
   }
-  return LongRunEnd{pos, count};
+  return LongRunEnd{pos, count, false};
+}
+
+// 32 bytes 0xFF, then 32 zero bytes: the 32 bytes loaded at kOnesThenZeros
+// + i are 0xFF exactly below place 32 - i, for i = 0..32.
+alignas(64) constexpr unsigned char kOnesThenZeros[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// PlainNumber reads this many bytes before the number.
+constexpr std::size_t kPlainBefore = 33;
+
+// The plain number at p, of any of the shapes writers give: an optional
+// sign, digits with at most one point, at most 19 of them from the first
+// nonzero one on, an optional exponent of one to three digits, and white
+// space right after it, 27 characters at most. Sets *digits (w, q and the
+// sign; RoundLongNumbers rounds them) and *next as ShortPlainNumber does;
+// false for anything else.
+// Reads kPlainBefore bytes before p and 32 from p.
+//
+// Why: where the shapes are interleaved ("%.17g" beside "%g" beside "%.0f"),
+// a path per shape costs a mispredicted branch per number on which one it
+// is. Here every shape takes the same steps, worked out whatever the shape
+// with no branch on it: its parts from the masks of one window, the point
+// taken out of the digits by a blend with the same bytes one place further
+// on, the last 19 digit places converted in one vector whatever their
+// count, the exponent as a value of one word.
+SOLVE_TARGET_MANY __attribute__((always_inline)) inline bool PlainNumber(const char* p,
+                                                                         const Constants& k,
+                                                                         const LongConstants& c,
+                                                                         LongDigits* digits,
+                                                                         std::size_t* next) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const std::uint32_t runBytes =
+      Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.runBytes, bytes), bytes));
+  const std::uint32_t spaces =
+      Mask(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.spaceBytes, bytes), bytes));
+  const std::uint32_t points = Mask(_mm256_cmpeq_epi8(bytes, k.point));
+  // Inside the run only the digits 1 to 9 are above '0'.
+  const std::uint32_t nonzero = Mask(_mm256_cmpgt_epi8(bytes, c.zero));
+  const std::uint32_t digitBytes = runBytes & ~points;
+  const unsigned first = static_cast<unsigned char>(p[0]);
+  // Each part goes out as soon as it is known, which keeps fewer values in
+  // registers.
+  digits->negative = first == '-';
+  // '+' and '-' are 0x2B and 0x2D.
+  const unsigned sign = ((first - '+') & ~2u) == 0;
+  // The 64-bit complement has ones above the window, so the count stops at 32.
+  const unsigned run = static_cast<unsigned>(_tzcnt_u64(~(std::uint64_t{runBytes} >> sign)));
+  const unsigned mantissaEnd = sign + run;
+  // No sign is a point or a digit, so the run's are those below its end.
+  const std::uint32_t runPoints = _bzhi_u32(points, mantissaEnd);
+  const unsigned pointCount = static_cast<unsigned>(_mm_popcnt_u32(runPoints));
+  const unsigned point = static_cast<unsigned>(_tzcnt_u64(runPoints));  // 64 for none
+  const unsigned firstNonzero = static_cast<unsigned>(_tzcnt_u64(_bzhi_u32(nonzero, mantissaEnd)));
+  // The number's own bytes are no white space, so it ends at the window's
+  // first white space or is not plain.
+  const unsigned stop = static_cast<unsigned>(_tzcnt_u32(spaces | (std::uint32_t{1} << 31)));
+  *next = stop + static_cast<unsigned>(_tzcnt_u64(~(std::uint64_t{spaces} >> stop)));
+
+  // The exponent: a letter, an optional sign, one to three digits up to
+  // the white space, or nothing (stop == mantissaEnd). Its digits are the
+  // last `count` of the eight bytes that end at stop.
+  const unsigned hasExponent = stop != mantissaEnd;
+  digits->exponent = hasExponent != 0;
+  // A run that fills the window is refused below; its letter is read
+  // inside the window all the same.
+  const unsigned letter = static_cast<unsigned char>(p[mantissaEnd & 31]);
+  const unsigned after = static_cast<unsigned char>(p[(mantissaEnd + 1) & 31]);
+  const unsigned minus = after == '-';
+  const unsigned from = mantissaEnd + 1 + (((after - '+') & ~2u) == 0);
+  const unsigned count = stop - from;
+  const unsigned exponentOk =
+      ((letter | 0x20) == 'e') & (count - 1 <= 2) &
+      (static_cast<unsigned>(_tzcnt_u64(~(std::uint64_t{digitBytes} >> (from & 31)))) >= count);
+  const unsigned taken = count & (0u - (hasExponent & exponentOk));
+  std::uint64_t v;
+  std::memcpy(&v, p + stop - 8, 8);
+  // The last `taken` bytes as digit values: three digits, first lowest.
+  const unsigned d = static_cast<unsigned>(
+      ((v ^ 0x3030303030303030ULL) & ~(~std::uint64_t{0} >> (8 * taken))) >> 40);
+  const unsigned magnitude = (d & 0xFF) * 100 + ((d >> 8) & 0xFF) * 10 + (d >> 16);
+  const int exponent = static_cast<int>((magnitude ^ (0u - minus)) + minus);
+
+  // Nonzero digits after the first 19 digit places would be lost; a run of
+  // no digits is no number; a second point ends the run early.
+  // The first nonzero digit's place once the point is out: one later where
+  // the point comes after it.
+  const unsigned placeOfFirst = firstNonzero + ((firstNonzero < point) & (point < 32));
+  const unsigned ok = (pointCount <= 1) & (run > pointCount) & (stop < kNumberRunLimit) &
+                      (placeOfFirst + kKeptDigits >= mantissaEnd) &
+                      ((hasExponent ^ 1) | exponentOk);
+
+  // Byte j of the 32 that end the run, with the point taken out: from the
+  // point back, each byte's left neighbour. Before the first digit (one
+  // place later where there was a point) every byte is made zero.
+  const char* end = p + mantissaEnd;
+  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
+  const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 33));
+  // The bytes after the point; 32 where there is none.
+  const unsigned fromPoint = std::min(mantissaEnd - 1 - point, 32u);
+  const __m256i shifted =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kOnesThenZeros + fromPoint));
+  const __m256i lead =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kOnesThenZeros + run - pointCount));
+  const __m256i dv =
+      _mm256_andnot_si256(lead, _mm256_sub_epi8(_mm256_blendv_epi8(here, before, shifted), c.zero));
+  const __m256i d4 = _mm256_madd_epi16(_mm256_maddubs_epi16(dv, c.pairs), c.fours);
+  // Per half: the first eight digit places, then the last eight. The high
+  // half holds the last 16 places, the low half's second eight the three
+  // before them.
+  const __m256i d8 = _mm256_madd_epi16(_mm256_packus_epi32(d4, d4), c.eights);
+  const __m128i last16 = _mm256_extracti128_si256(d8, 1);
+  const std::uint64_t lowPart =
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(last16))) *
+          100000000 +
+      static_cast<std::uint32_t>(_mm_extract_epi32(last16, 1));
+  const std::uint64_t highPart =
+      static_cast<std::uint32_t>(_mm_extract_epi32(_mm256_castsi256_si128(d8), 1));
+  digits->w = highPart * 10000000000000000ULL + lowPart;
+  const unsigned fraction = fromPoint & (0u - pointCount);
+  digits->q = exponent - static_cast<int>(fraction);
+  return ok != 0;
+}
+
+// LongPlainRun taking fewer numbers than this marks the shapes as mixed.
+constexpr std::size_t kFewLong = 8;
+
+// PlainNumber over text[pos, end) for as long as it takes them and out has
+// room, with `count` numbers stored before; they are rounded in batches in
+// `batch` (with those already there), all before it returns. It returns
+// where 32 numbers in a row all have an exponent or all have none:
+// LongPlainRun takes such runs faster. A function of its own, so that the
+// short paths' loop keeps its registers.
+SOLVE_TARGET_MANY __attribute__((noinline)) LongRunEnd PlainRun(const char* text, std::size_t pos,
+                                                                std::size_t end, double* out,
+                                                                std::size_t room, std::size_t count,
+                                                                const Constants& k,
+                                                                LongBatch& batch) {
+  const Constants kk = k;
+  const LongConstants c = batch.k;
+  // The long path's numbers first, so that a batch's places in out follow
+  // one another.
+  if (batch.count != 0) {
+    RoundLongNumbers(batch.pending, batch.count, text, end, out);
+    batch.count = 0;
+  }
+  bool alike = false;
+  while (end - pos >= kWindow && count != room) {
+    // A batch with no call in the loop, so that its values stay in
+    // registers, and the place as a pointer.
+    const char* p = text + pos;
+    const char* const lastWindow = text + end - kWindow;
+    LongDigits* d = batch.pending;
+    LongDigits* const full = d + std::min<std::size_t>(kLongBatch, room - count);
+    bool stopped = false;
+    do {
+      std::size_t next;
+      if (!PlainNumber(p, kk, c, d, &next)) {
+        stopped = true;
+        break;
+      }
+      d->pos = static_cast<std::size_t>(p - text);
+      ++d;
+      p += next;
+      // White space up to the window's end may go on beyond it.
+      if (next == kWindow)
+        while (p < text + end && IsNumberSpace(*p)) ++p;
+      if (p > lastWindow) {
+        stopped = true;
+        break;
+      }
+    } while (d != full);
+    const unsigned taken = static_cast<unsigned>(d - batch.pending);
+    pos = static_cast<std::size_t>(p - text);
+    if (taken == 0) break;
+    const unsigned exponents = RoundPlainNumbers(batch.pending, taken, text, end, out + count);
+    count += taken;
+    if (stopped) break;
+    alike = taken == kLongBatch && (exponents == 0 || exponents == kLongBatch);
+    if (alike) break;
+  }
+  return LongRunEnd{pos, count, alike};
 }
 
 SOLVE_TARGET_AVX2 NumberBlock ParseNumberBlockAvx2(const char* text, std::size_t pos,
@@ -956,7 +1201,7 @@ SOLVE_TARGET_AVX2 NumberBlock ParseNumberBlockAvx2(const char* text, std::size_t
   LongBatch batch;
   batch.k = MakeLongConstants(k);
   batch.count = 0;
-  bool failed = false;
+  bool failed = false, mixedShapes = false;
   for (;;) {
     while (pos < end && IsNumberSpace(text[pos])) ++pos;
     if (pos == end || count == room) break;
@@ -982,7 +1227,16 @@ SOLVE_TARGET_AVX2 NumberBlock ParseNumberBlockAvx2(const char* text, std::size_t
         continue;
       }
       if (pos >= kLongBefore) {
-        const LongRunEnd run = LongPlainRun(text, pos, end, shape, out, room, count, k, batch);
+        LongRunEnd run{pos, count, false};
+        if (!mixedShapes) {
+          run = LongPlainRun(text, pos, end, shape, out, room, count, k, batch);
+          // A few long numbers at a time among others: shapes that change.
+          mixedShapes = run.count - count < kFewLong;
+        }
+        if (run.count == count && pos >= kPlainBefore) {
+          run = PlainRun(text, pos, end, out, room, count, k, batch);
+          mixedShapes = !run.alike;
+        }
         if (run.count != count) {
           pos = run.pos;
           count = run.count;

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -396,6 +397,122 @@ TEST(ParseNumberBlockTest, RandomShortWordsReadAsTheRules) {
           text += static_cast<char>('0' + rng() % 10);
         }
         if (point == digits) text += '.';
+      }
+      text += spaces[rng() % std::size(spaces)];
+    }
+    const std::size_t room = rng() % 2 == 0 ? SIZE_MAX : 1 + rng() % words;
+    ExpectBlockAsRules(text, 0, text.size(), room);
+  }
+}
+
+// Where the shapes change from one number to the next, every shape of
+// number is read by one path. Each case comes after numbers of changing
+// shapes, shifted over every place of a 64-byte window, with the block
+// ending after it or inside it and rooms that stop the block within it; its
+// forms are those of writers, and the near misses that path must leave to
+// the rules.
+TEST(ParseNumberBlockTest, MixedShapesReadAsTheRules) {
+  const BlockCase cases[] = {
+      {"writers' forms",
+       "-1.2345678901234567e-07 45463670532.317383 -0.00078212345678901234 "
+       "1.999904759107019634e+03 +1.234567890123E+05 1.42807e+07 -6.16371e-05 "
+       "-123456789012.123456 0.000001 123456789012 -4.5 1e+100 "},
+      {"nineteen digits after leading zeros",
+       "0.0000001234567890123456789 -00000001234567890123456789 1234567890123456789 "
+       ".1234567890123456789e-5 -9999999999999999999 9.999999999999999999e307 "},
+      // Twenty digits fit in 64 bits only up to 18446744073709551615.
+      {"twenty digits",
+       "12345678901234567890 98765432109876543210 -9.8765432109876543210 "
+       "0.98765432109876543210e+5 -000.98765432109876543210 98765432109876543.210e-3 "},
+      {"exponents of every form",
+       "1e5 1E5 1e+5 1e-5 1e05 1e+05 1e-005 -1.5E+308 1.5e-320 5.e3 .5e-3 1e22 1e23 "},
+      // Where 10^q is no longer exact, w * 10^q rounded twice is off: 3e23 is not 3 * 1e23.
+      {"just past the exact powers of ten",
+       "3e23 7e23 -1.1e24 9e24 1.2345e28 3e-23 7e-23 9007199254740993e-22 4503599627370497e22 "},
+      {"exponents out of range", "1e999 -1e-999 1.5e308 1.5e309 4.9e-324 2e-324 0e999 0e-999 "},
+      {"exponents that are not", "1e 1 1e+ 2 1e- 3 1E 4 "},
+      {"four exponent digits", "1e1234 1e+1234 1e-0300 "},
+      {"exponents run into something", "1.5e5.5 1e5x 1e-5-3 1e++5 1ee5 1e5e5 1.5E+0-3 1e5,5 "},
+      {"points", "1.2.3 2.. 5. .5 -.5 +5. 0.5.e5 "},
+      {"a lone point", "1.5e3 . 2 "},
+      {"a sign and a point", "1.5e3 -. 2 "},
+      {"a point before an exponent", "1.5e3 .e5 2 "},
+      {"a lone sign", "1.5e3 + 2 "},
+      {"two signs", "1.5e3 +-1 2 "},
+      {"a sign inside", "1.5e3 1-2 -1+2 1.5e3-2 "},
+      {"27 characters",
+       "1.0000000000000000000000001 -00000000000000000000000001 1.0000000000000000000000e-5 "},
+      {"28 characters", "1.5e3 1.00000000000000000000000001 2 "},
+      {"28 characters of one digit", "1.5e3 0000000000000000000000000001 2 "},
+      {"27 characters of one digit",
+       "1.5e3 000000000000000000000000001 -0.000000000000000000000001 "},
+      {"28 characters with an exponent", "1.5e3 1.00000000000000000000000e-5 2 "},
+      {"bytes that end a run", "1.5e3 2:3 4/5 1e5\x80 7 "},
+      {"a comma", "1.5e3 1,5 2 "},
+      {"a letter", "1.5e3 1.5x 2 "},
+      {"a NUL byte", std::string("1.5e3 1.5\0 2 ", 13)},
+      {"every kind of white space", "1.5e3\t-2\r\n3.25e-3\v4\f5.5 \t \r\n 6e1 "},
+      {"white space longer than the window", "1.5e3" + std::string(40, ' ') + "2.5e-1 "},
+      {"zeros of every shape",
+       "0 -0 +0 0.0 -0.000000 0e5 -0e-5 .0 0. 0000000000000000000000 -0.0e+000 "},
+      {"long runs of one shape between",
+       [] {
+         std::string t;
+         for (int i = 0; i < 40; ++i) t += "-1.999904759107019634e+03 ";
+         for (int i = 0; i < 40; ++i) t += "1.5e3 7 ";
+         for (int i = 0; i < 40; ++i) t += "-123.45678901234567 ";
+         for (int i = 0; i < 40; ++i) t += "12 ";
+         return t + "1e5 ";
+       }()},
+  };
+  const std::string before =
+      "1.5 -1.2345678901234567e+02 7 2.5e-3 1.999904759107019634e+03 3 -6.16371e-05 "
+      "1.5 -1.2345678901234567e+02 7 2.5e-3 1.999904759107019634e+03 3 -6.16371e-05";
+  const std::string after = " -1.5E+02 3 45463670532.317383 1e-5 0.25 7 -8.5e+300 9 ";
+  for (const BlockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t shift = 1; shift <= 64; ++shift) {
+      const std::string text = before + std::string(shift, ' ') + c.text + after;
+      const std::string buffer = text + "98765432109876543210" + std::string(80, '5');
+      SCOPED_TRACE("shift " + std::to_string(shift));
+      for (std::size_t cut : {std::size_t{0}, after.size()}) {
+        ExpectBlockAsRules(buffer, 0, text.size() - cut, SIZE_MAX);
+        for (std::size_t room : {15, 17, 30})
+          ExpectBlockAsRules(buffer, 0, text.size() - cut, room);
+      }
+      // The block ending at every byte of the case.
+      if (shift % 21 == 1)
+        for (std::size_t end = before.size(); end <= text.size(); ++end)
+          ExpectBlockAsRules(buffer, 0, end, SIZE_MAX);
+    }
+  }
+}
+
+// Numbers as a file of mixed writers holds them, with now and then a word
+// that is not one, in long blocks.
+TEST(ParseNumberBlockTest, RandomMixedWordsReadAsTheRules) {
+  std::mt19937_64 rng(29);
+  const char* const formats[] = {"%.17g", "%.18e", "%.15g", "%.6f", "%.0f", "%+.12E", "%g"};
+  const char* const spaces[] = {" ", "\t", "\r\n", "  ", "\n"};
+  const char* const odd[] = {"+",         "-",
+                             ".",         "1e",
+                             "1e+",       "1-2",
+                             "1.2.3",     "1e5x",
+                             "1.5e+1234", "12345678901234567890",
+                             "1,5",       "0.5.e3",
+                             "-1e-5-3",   "1.0000000000000000000000000e5"};
+  char buf[64];
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int words = 100 + static_cast<int>(rng() % 400);
+    for (int i = 0; i < words; ++i) {
+      if (rng() % 50 == 0) {
+        text += odd[rng() % std::size(odd)];
+      } else {
+        const double v = std::ldexp(std::uniform_real_distribution<double>(-1e3, 1e3)(rng),
+                                    static_cast<int>(rng() % 60) - 30);
+        std::snprintf(buf, sizeof buf, formats[rng() % std::size(formats)], v);
+        text += buf;
       }
       text += spaces[rng() % std::size(spaces)];
     }
