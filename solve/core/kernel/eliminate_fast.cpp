@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -314,10 +315,17 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
   ThreadTeam team(threads);
   // The row order of the lock-step panel, per member, made when first needed.
   std::vector<std::vector<std::size_t>> perms(static_cast<std::size_t>(threads));
+  // Each member's factors, made by the member itself but kept until the team
+  // is done: others read them when they were made ahead, and a member that
+  // leaves a stopped team early must not take them away from one still
+  // reading.
+  std::vector<std::unique_ptr<block::BlockFactors>> memberFactors(
+      static_cast<std::size_t>(threads));
   team.Run([&](int member) {
     std::vector<std::size_t>& perm = perms[static_cast<std::size_t>(member)];
     std::vector<double> panelQ(kSteps);
-    block::BlockFactors factors;
+    memberFactors[static_cast<std::size_t>(member)] = std::make_unique<block::BlockFactors>();
+    block::BlockFactors& factors = *memberFactors[static_cast<std::size_t>(member)];
     std::vector<double> diagonal(kSteps);
     const std::size_t self = static_cast<std::size_t>(member);
     // Member 0, once a block is complete: the progress verdict on it, which
