@@ -206,9 +206,10 @@ std::size_t TrailingItems(const Deal& deal, const Outside& out, std::size_t m) {
 }
 
 // The items of the trailing update that the next block's factoring needs:
-// its rows [i1, i2) in the column item that holds its panel columns. They are
-// their owners' first items; the member that finishes the last of them
-// calls ready(), once.
+// its rows [i1, i2) in the column item that holds its panel columns (their
+// owners' first items above the diagonal; over the whole matrix the items left
+// of the panel come first). The member that finishes the last of them calls
+// ready(), once, before that item counts as done.
 struct NextRows {
   std::size_t i1, i2;  // i1 == i2 when there is no next block
   std::size_t column;
@@ -294,8 +295,11 @@ bool ForwardEliminateFast(double* a, double* b, int size, const FastEliminateOpt
   // by the member that finished the last items on its rows: that member's
   // own factors, which it leaves alone until the block's panel phase is over
   // (it factors again only in a later trailing update or block). The others
-  // then need not each factor the block after the trailing update; a member
-  // that comes before they are published factors it itself, with the same bits.
+  // then need not each factor the block after the trailing update. They are
+  // published before that member's last item counts as done, so the update's
+  // end waits for them. A member factors a block itself, with the same bits,
+  // only when alone, for the first block, or when the factoring ahead met a
+  // zero pivot.
   std::vector<std::atomic<const block::BlockFactors*>> factoredAhead(blocks);
   std::vector<std::atomic<std::size_t>> nextRowsDone(blocks);
   const auto keep = [&](std::size_t block, const block::BlockFactors& f) {
