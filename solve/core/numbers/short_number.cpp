@@ -716,7 +716,7 @@ struct LongDigits {
   std::uint64_t w;
   int q;
   bool negative;
-  bool exponent;  // written with one (kept by PlainRun only)
+  bool exponent;  // written with an exponent (set by PlainNumber only)
   std::size_t index, pos;
 };
 
@@ -907,7 +907,7 @@ __attribute__((noinline, target("avx2,bmi,bmi2,lzcnt"))) void RoundLongNumbers(
 // that the next numbers' shapes would use.
 constexpr unsigned kLongBatch = 32;
 
-// 10^q and 1 for q >= 0, 1 and 10^-q below, by q + 22: w * kTimes / kOver is
+// 10^q and 1 for q >= 0, 1 and 10^-q below, by q + 22: w * times / over is
 // w * 10^q in one correctly rounded operation (the other one is exact).
 struct QuickScales {
   double times[45], over[45];
@@ -1024,7 +1024,7 @@ constexpr std::size_t kPlainBefore = 33;
 // sign, digits with at most one point, at most 19 of them from the first
 // nonzero one on, an optional exponent of one to three digits, and white
 // space right after it, 27 characters at most. Sets *digits (w, q and the
-// sign; RoundLongNumbers rounds them) and *next as ShortPlainNumber does;
+// sign; RoundPlainNumbers rounds them) and *next as ShortPlainNumber does;
 // false for anything else.
 // Reads kPlainBefore bytes before p and 32 from p.
 //
