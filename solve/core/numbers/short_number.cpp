@@ -876,8 +876,23 @@ ComputeFloat(std::int64_t q, std::uint64_t w) {
   return answer;
 }
 
-// Rounds the long numbers read so far into their places; those the fast
-// algorithm cannot decide are read again by the scalar rules. Out of line,
+// One long number's value by ComputeFloat; one the fast algorithm cannot
+// decide is read again by the scalar rules.
+__attribute__((always_inline, target("bmi2,lzcnt"))) inline double RoundLong(const LongDigits& d,
+                                                                             const char* text,
+                                                                             std::size_t end) {
+  const fast_float::adjusted_mantissa am = ComputeFloat(d.q, d.w);
+  if (am.power2 < 0) [[unlikely]]
+    return ParseOne(text + d.pos, end - d.pos).value;
+  // The sign as a bit, as in ScaledValue: given to to_float, it became a
+  // branch, mispredicted on mixed signs.
+  double value;
+  fast_float::to_float(false, am, value);
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) |
+                               (std::uint64_t{d.negative} << 63));
+}
+
+// Rounds the long numbers read so far into their places. Out of line,
 // so that its registers do not crowd the block loop's; LZCNT makes the
 // normalization one instruction.
 __attribute__((noinline, target("avx2,bmi,bmi2,lzcnt"))) void RoundLongNumbers(
@@ -887,18 +902,7 @@ __attribute__((noinline, target("avx2,bmi,bmi2,lzcnt"))) void RoundLongNumbers(
     // Every w, also those the one-operation path could take: where some
     // numbers of a form drop trailing zeros, the choice between the two
     // would be a branch on the data.
-    double value;
-    const fast_float::adjusted_mantissa am = ComputeFloat(d.q, d.w);
-    if (am.power2 >= 0) {
-      // The sign as a bit, as in ScaledValue: given to to_float, it became
-      // a branch, mispredicted on mixed signs.
-      fast_float::to_float(false, am, value);
-      value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) |
-                                    (std::uint64_t{d.negative} << 63));
-    } else {
-      value = ParseOne(text + d.pos, end - d.pos).value;
-    }
-    out[d.index] = value;
+    out[d.index] = RoundLong(d, text, end);
   }
 }
 
@@ -953,16 +957,7 @@ __attribute__((noinline, target("avx2,bmi,bmi2,lzcnt"))) unsigned RoundPlainNumb
   for (unsigned j = 0; j < otherCount; ++j) {
     const unsigned i = other[j];
     const LongDigits& d = pending[i];
-    double value;
-    const fast_float::adjusted_mantissa am = ComputeFloat(d.q, d.w);
-    if (am.power2 >= 0) {
-      fast_float::to_float(false, am, value);
-      value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) |
-                                    (std::uint64_t{d.negative} << 63));
-    } else {
-      value = ParseOne(text + d.pos, end - d.pos).value;
-    }
-    out[i] = value;
+    out[i] = RoundLong(d, text, end);
   }
   return exponents;
 }
